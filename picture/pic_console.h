@@ -19,3 +19,7 @@ void pic_blank_status();
 void pic_status(const char* text);
 // Writes a message at row 24 column 0 in the warning attribute.
 void pic_warning(const char* text);
+
+// Waits for Enter (13), or also Esc (27) when `withEsc`; every other key sounds
+// the bell (an extended key counts as one key). Returns 13 or 27.
+int pic_wait_choice(bool withEsc);

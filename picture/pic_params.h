@@ -40,7 +40,7 @@ struct PicHardware {
     float xFactor = 0, yFactor = 0;      // F (replaced by the title line's factors)
     int16_t autoFlag = 0;                // A (no effect)
     int16_t width = 0;                   // S: raster width W in dots
-    int16_t height = 0;                  // S: replaced by the raster height Hr at start-up
+    int32_t height = 0;                  // S: replaced by the raster height Hr at start-up
     int16_t lines[4] = {};               // T: lines of the page length not printable;
                                          //    lines[1] != 0 switches the page heading on
     int16_t cFlag = 0;                   // C (no effect)
