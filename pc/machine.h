@@ -23,6 +23,7 @@ struct Options {
     uint8_t dbInt = 0x66;         // --db-int=HEX
     std::optional<std::string> keys;  // --keys=TEXT or the contents of --keys=@FILE
     std::string screenFile;       // --screen=FILE
+    std::string screenAttrFile;   // --screen-attr=FILE: the same snapshots as attributes
     std::optional<std::string> date;  // --date=YYYY-MM-DD
     std::optional<std::string> time;  // --time=HH:MM:SS
     std::optional<int> dateOrder;     // --date-order: 0 mdy, 1 dmy, 2 ymd

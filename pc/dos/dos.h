@@ -99,6 +99,7 @@ uint16_t findNext(FindArea& dta);
 // ---- Console (character I/O through CON: the screen's teletype and the keyboard).
 void consoleOut(uint8_t ch);                      // 02h (and handle 1 writes)
 void consoleWrite(const std::string& text);       // 09h-like: every byte through consoleOut
+void directConsoleOut(uint8_t ch);                // 06h with DL < FFh: no Ctrl-C check, no tabs
 // 06h with DL = FFh: the character waiting, or -1 when none (no echo, no wait,
 // no Ctrl-C check). An extended key gives 0 first, then its scan code.
 int directConsoleInput();

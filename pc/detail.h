@@ -1,0 +1,94 @@
+// Inside the PC stand-in: how its parts (machine, console, renderers, BIOS and
+// DOS services, memory, ports, clock) reach one another. Not for system code,
+// which sees only the service headers.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc::detail {
+
+// Each part keeps its own state and starts it afresh for every machine (a test
+// process builds many), and takes it down again at the machine's end.
+void startMemory(const Options& o);
+void startClock(const Options& o);
+void startVideo();
+void startKeyboard(const Options& o);
+void startDos(const Options& o);
+void stopDos();
+void startPorts(const Options& o);
+void stopPorts();
+
+// Whether a machine is running at all (services called without one start a
+// default headless machine, so a stray call in a test does not crash).
+bool running();
+void ensureMachine();
+
+// ---- Console: the renderer and the screen file (pc/console.cpp).
+// Headless: teletype output is copied to stdout. Terminal: ncurses draws the
+// screen and the keys come from the terminal.
+bool terminalMode();
+void consoleStart(const Options& o);
+void consoleStop();                 // restores the terminal; safe to call twice
+void screenChanged();               // the video buffer changed: refresh when due
+void refreshNow();                  // draw the screen at once
+// The program waits for a key: draw the screen and, when `snap`, append a
+// snapshot to the --screen file.
+void keyWait(bool snap);
+// Terminal mode: moves the keys typed meanwhile into the keyboard buffer and
+// draws a changed screen (rate-limited; called at the program's DOS calls).
+void pollTerminal();
+void teletypeEcho(uint8_t ch);      // a teletype character, for stdout / exit echo
+// Appends a snapshot to the --screen file (when one is set). exitCode < 0: a
+// key wait.
+void snapshot(int exitCode);
+// Reads one key from the terminal as a BIOS pair; blocks when `wait`, else
+// returns -1 at once when none is there. 0 for Ctrl-C (treated as Ctrl-Break).
+int terminalKey(bool wait);
+void beepTerminal();
+
+// Appends the UTF-8 form of a code point (pc/bios/video.cpp).
+void appendUtf8(std::string& out, char32_t u);
+
+// ---- Keyboard (pc/bios/keyboard.cpp).
+// Parses key script notation into BIOS pairs; false with a message on a bad name.
+bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::string& error);
+// The program did something other than poll the keyboard: a poll loop that
+// finds no key only counts as a wait when nothing else happens in between.
+void noteActivity();
+void typeFromTerminal();
+std::optional<uint16_t> bufferedKey();  // the key at the head of the buffer, if one is there
+uint16_t takeKey();                  // takes the head key (one must be there)             // moves the terminal's waiting keys into the buffer
+uint16_t pairOfChar(uint8_t ch);     // the BIOS pair of a character key
+int cp437Of(char32_t u);             // the PC code of a Unicode character, or -1
+
+// ---- Ctrl-Break (pc/dos/console.cpp).
+void raiseBreak();                  // a Ctrl-Break (key, terminal Ctrl-C, SIGINT)
+bool breakPending();
+
+// ---- Drives (pc/dos/drives.cpp): DOS or host name to host path.
+struct Resolved {
+    uint16_t err = 0;          // 0, or the DOS error (2, 3, 15, 21 ...)
+    std::string host;          // host path of the name (the last part as matched or given)
+    std::string dir;           // host path of the directory holding it
+    std::string last;          // the last part as given (upper/lower as typed)
+    bool exists = false;       // the last part names an existing entry
+    int drive = 0;             // 0 = A
+};
+Resolved resolve(const std::string& name);
+
+// A device name (CON, PRN, AUX, NUL, LPT1-3, COM1-2, any directory or extension):
+// -1 when not a device.
+enum Device { DEV_CON, DEV_NUL, DEV_LPT1, DEV_LPT2, DEV_LPT3, DEV_COM1, DEV_COM2 };
+int deviceOf(const std::string& name);
+
+// ---- Ports (pc/bios/ports.cpp): raw sends used by DOS device handles.
+// Return 0 when done, else the BIOS-style status of the failure.
+bool portWrite(int device, uint8_t ch);
+// Checks a --lptN / --comN target; false with a message when it is malformed.
+bool validTarget(const std::string& target, std::string& error);
+
+}  // namespace pc::detail

@@ -1,0 +1,296 @@
+// Files and handles of the PC stand-in's DOS (functions 3Ch-42h, 41h, 43h,
+// 44h, 56h, 57h): a handle table of host files and character devices. The five
+// standard handles are CON (0-2), AUX (3) and PRN (4); the device names open
+// their device wherever they stand in a path. A printer or serial line that
+// fails comes back as a write fault with the bytes that went through.
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "pc/detail.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/services.h"
+
+namespace pc::dos {
+namespace {
+
+constexpr int MAX_HANDLES = 20;
+
+struct Handle {
+    bool open = false;
+    int fd = -1;          // host file, or -1 for a device
+    int device = -1;      // detail::Device
+    uint8_t mode = OPEN_READWRITE;
+};
+
+struct State {
+    Handle handles[MAX_HANDLES];
+    std::string conLine;  // the rest of a line read from CON
+};
+State s;
+
+HandleResult addHandle(Handle h) {
+    for (int i = 5; i < MAX_HANDLES; ++i)
+        if (!s.handles[i].open) {
+            h.open = true;
+            s.handles[i] = h;
+            return HandleResult{OK, uint16_t(i)};
+        }
+    if (h.fd >= 0) ::close(h.fd);
+    return HandleResult{ERR_TOO_MANY_OPEN, 0};
+}
+
+Handle* handleOf(uint16_t h) {
+    if (h >= MAX_HANDLES || !s.handles[h].open) return nullptr;
+    return &s.handles[h];
+}
+
+HandleResult openDevice(int device, uint8_t mode) {
+    Handle h;
+    h.device = device;
+    h.mode = mode;
+    return addHandle(h);
+}
+
+}  // namespace
+
+uint16_t errnoToDos() {
+    switch (errno) {
+    case ENOENT: return ERR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERR_PATH_NOT_FOUND;
+    case EMFILE: case ENFILE: return ERR_TOO_MANY_OPEN;
+    case EEXIST: return ERR_ACCESS_DENIED;
+    case EROFS: return ERR_WRITE_PROTECT;
+    case EIO: return ERR_GENERAL_FAILURE;
+    default: return ERR_ACCESS_DENIED;
+    }
+}
+
+void toDosTime(int64_t seconds, uint16_t& time, uint16_t& date) {
+    std::time_t t = std::time_t(seconds);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    if (tm.tm_year < 80) { tm.tm_year = 80; tm.tm_mon = 0; tm.tm_mday = 1; tm.tm_hour = tm.tm_min = tm.tm_sec = 0; }
+    if (tm.tm_year > 207) { tm.tm_year = 207; tm.tm_mon = 11; tm.tm_mday = 31; tm.tm_hour = 23; tm.tm_min = 59; tm.tm_sec = 58; }
+    time = uint16_t(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    date = uint16_t((tm.tm_year - 80) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+
+int64_t fromDosTime(uint16_t time, uint16_t date) {
+    std::tm tm{};
+    tm.tm_year = (date >> 9) + 80;
+    tm.tm_mon = ((date >> 5) & 15) - 1;
+    tm.tm_mday = date & 31;
+    tm.tm_hour = time >> 11;
+    tm.tm_min = (time >> 5) & 63;
+    tm.tm_sec = (time & 31) * 2;
+    tm.tm_isdst = -1;
+    return int64_t(std::mktime(&tm));
+}
+
+void startFiles() {
+    stopFiles();
+    s = State{};
+    const int devs[5] = {detail::DEV_CON, detail::DEV_CON, detail::DEV_CON, detail::DEV_COM1, detail::DEV_LPT1};
+    for (int i = 0; i < 5; ++i) {
+        s.handles[i].open = true;
+        s.handles[i].device = devs[i];
+    }
+}
+
+void stopFiles() {
+    for (auto& h : s.handles)
+        if (h.open && h.fd >= 0) ::close(h.fd);
+    for (auto& h : s.handles) h = Handle{};
+}
+
+HandleResult create(const std::string& name, uint8_t attr) {
+    serviceCall();
+    int dev = detail::deviceOf(name);
+    if (dev >= 0) return openDevice(dev, OPEN_READWRITE);
+    auto r = detail::resolve(name);
+    if (r.err) return HandleResult{r.err, 0};
+    if (r.last.find_first_of("*?") != std::string::npos) return HandleResult{ERR_PATH_NOT_FOUND, 0};
+    struct stat st;
+    if (r.exists && stat(r.host.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return HandleResult{ERR_ACCESS_DENIED, 0};
+    }
+    int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return HandleResult{uint16_t(errno == ENOENT ? uint16_t(ERR_PATH_NOT_FOUND) : errnoToDos()), 0};
+    if (attr & ATTR_READONLY) fchmod(fd, 0444);
+    Handle h;
+    h.fd = fd;
+    return addHandle(h);
+}
+
+HandleResult open(const std::string& name, uint8_t mode) {
+    serviceCall();
+    mode &= 7;
+    if (mode > OPEN_READWRITE) return HandleResult{ERR_INVALID_ACCESS, 0};
+    int dev = detail::deviceOf(name);
+    if (dev >= 0) return openDevice(dev, mode);
+    auto r = detail::resolve(name);
+    if (r.err) return HandleResult{r.err, 0};
+    if (!r.exists) return HandleResult{ERR_FILE_NOT_FOUND, 0};
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) return HandleResult{ERR_FILE_NOT_FOUND, 0};
+    if (S_ISDIR(st.st_mode)) return HandleResult{ERR_ACCESS_DENIED, 0};
+    int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
+    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return HandleResult{errnoToDos(), 0};
+    Handle h;
+    h.fd = fd;
+    h.mode = mode;
+    return addHandle(h);
+}
+
+uint16_t close(uint16_t handle) {
+    serviceCall();
+    Handle* h = handleOf(handle);
+    if (!h) return ERR_INVALID_HANDLE;
+    if (h->fd >= 0) ::close(h->fd);
+    *h = Handle{};
+    return OK;
+}
+
+CountResult read(uint16_t handle, void* buf, uint32_t n) {
+    serviceCall();
+    Handle* h = handleOf(handle);
+    if (!h) return CountResult{ERR_INVALID_HANDLE, 0};
+    if (h->mode == OPEN_WRITE) return CountResult{ERR_ACCESS_DENIED, 0};
+    if (h->fd < 0) {
+        if (h->device != detail::DEV_CON || n == 0) return CountResult{OK, 0};
+        // CON reads a line as DOS does: typed with echo, ended by Enter, given
+        // with its CR LF, as much of it at a time as the caller asks.
+        if (s.conLine.empty()) {
+            s.conLine = bufferedInput(127) + "\r\n";
+            consoleOut('\n');
+        }
+        uint32_t k = std::min<uint32_t>(n, uint32_t(s.conLine.size()));
+        s.conLine.copy(static_cast<char*>(buf), k);
+        s.conLine.erase(0, k);
+        return CountResult{OK, k};
+    }
+    ssize_t got = ::read(h->fd, buf, n);
+    if (got < 0) return CountResult{errnoToDos(), 0};
+    return CountResult{OK, uint32_t(got)};
+}
+
+CountResult write(uint16_t handle, const void* buf, uint32_t n) {
+    serviceCall();
+    Handle* h = handleOf(handle);
+    if (!h) return CountResult{ERR_INVALID_HANDLE, 0};
+    if (h->mode == OPEN_READ) return CountResult{ERR_ACCESS_DENIED, 0};
+    auto* p = static_cast<const uint8_t*>(buf);
+    if (h->fd < 0) {
+        if (h->device == detail::DEV_CON) {
+            for (uint32_t i = 0; i < n; ++i) consoleOut(p[i]);
+            return CountResult{OK, n};
+        }
+        if (h->device == detail::DEV_NUL) return CountResult{OK, n};
+        for (uint32_t i = 0; i < n; ++i)
+            if (!detail::portWrite(h->device, p[i])) return CountResult{ERR_WRITE_FAULT, i};
+        return CountResult{OK, n};
+    }
+    if (n == 0) {
+        // DOS truncates (or extends) the file at the current position.
+        off_t pos = lseek(h->fd, 0, SEEK_CUR);
+        if (pos < 0 || ftruncate(h->fd, pos) != 0) return CountResult{errnoToDos(), 0};
+        return CountResult{OK, 0};
+    }
+    uint32_t done = 0;
+    while (done < n) {
+        ssize_t put = ::write(h->fd, p + done, n - done);
+        if (put <= 0) break;  // disk full: DOS reports the bytes written, no error
+        done += uint32_t(put);
+    }
+    return CountResult{OK, done};
+}
+
+CountResult seek(uint16_t handle, int32_t offset, uint8_t origin) {
+    serviceCall();
+    Handle* h = handleOf(handle);
+    if (!h) return CountResult{ERR_INVALID_HANDLE, 0};
+    if (origin > SEEK_FROM_END) return CountResult{ERR_INVALID_FUNCTION, 0};
+    if (h->fd < 0) return CountResult{OK, 0};
+    int whence = origin == SEEK_FROM_START ? SEEK_SET : origin == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
+    // DOS takes the offset from the start as unsigned 32 bits.
+    off_t off = origin == SEEK_FROM_START ? off_t(uint32_t(offset)) : off_t(offset);
+    off_t pos = lseek(h->fd, off, whence);
+    if (pos < 0) return CountResult{ERR_INVALID_FUNCTION, 0};
+    return CountResult{OK, uint32_t(pos)};
+}
+
+uint16_t remove(const std::string& name) {
+    serviceCall();
+    if (detail::deviceOf(name) >= 0) return ERR_ACCESS_DENIED;
+    auto r = detail::resolve(name);
+    if (r.err) return r.err;
+    if (!r.exists) return r.last.find_first_of("*?") != std::string::npos ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND;
+    struct stat st;
+    if (stat(r.host.c_str(), &st) != 0) return ERR_FILE_NOT_FOUND;
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return ERR_ACCESS_DENIED;
+    if (::unlink(r.host.c_str()) != 0) return errnoToDos();
+    return OK;
+}
+
+uint16_t rename(const std::string& from, const std::string& to) {
+    serviceCall();
+    auto a = detail::resolve(from);
+    if (a.err) return a.err;
+    auto b = detail::resolve(to);
+    if (b.err) return b.err;
+    if (!a.exists) return ERR_FILE_NOT_FOUND;
+    if (a.drive != b.drive) return ERR_NOT_SAME_DEVICE;
+    if (b.exists && a.host != b.host) return ERR_ACCESS_DENIED;
+    if (::rename(a.host.c_str(), b.host.c_str()) != 0) return errnoToDos();
+    return OK;
+}
+
+FileTime getFileTime(uint16_t handle) {
+    serviceCall();
+    Handle* h = handleOf(handle);
+    if (!h) return FileTime{ERR_INVALID_HANDLE, 0, 0};
+    FileTime ft{OK, 0, 0};
+    struct stat st;
+    if (h->fd < 0 || fstat(h->fd, &st) != 0) {
+        toDosTime(int64_t(std::time(nullptr)), ft.time, ft.date);
+        return ft;
+    }
+    toDosTime(int64_t(st.st_mtime), ft.time, ft.date);
+    return ft;
+}
+
+uint16_t setFileTime(uint16_t handle, uint16_t time, uint16_t date) {
+    serviceCall();
+    Handle* h = handleOf(handle);
+    if (!h) return ERR_INVALID_HANDLE;
+    if (h->fd < 0) return OK;
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = std::time_t(fromDosTime(time, date));
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    if (futimens(h->fd, ts) != 0) return errnoToDos();
+    return OK;
+}
+
+AttrResult getAttributes(const std::string& name) {
+    serviceCall();
+    auto r = detail::resolve(name);
+    if (r.err) return AttrResult{r.err, 0};
+    struct stat st;
+    if (!r.exists || stat(r.host.c_str(), &st) != 0) return AttrResult{ERR_FILE_NOT_FOUND, 0};
+    uint16_t a = S_ISDIR(st.st_mode) ? ATTR_DIRECTORY : ATTR_ARCHIVE;
+    if (!(st.st_mode & S_IWUSR)) a |= ATTR_READONLY;
+    return AttrResult{OK, a};
+}
+
+bool isDevice(uint16_t handle) {
+    Handle* h = handleOf(handle);
+    return h && h->fd < 0;
+}
+
+}  // namespace pc::dos

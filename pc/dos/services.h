@@ -1,0 +1,36 @@
+// Inside the PC stand-in's DOS: what its service files (drives, files, file
+// search, console) share.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace pc::dos {
+
+// Entry of every DOS service the program calls: makes sure a machine runs,
+// lets the terminal's keys in, counts as activity and lets a pending
+// Ctrl-Break through.
+void serviceCall();
+// The same for the console input services a program may poll: no activity.
+void pollCall();
+// Console output services also look for a Ctrl-C waiting in the keyboard buffer.
+void consoleCall();
+
+// The DOS error code for the host's errno.
+uint16_t errnoToDos();
+
+void startDrives(const Options& o);
+void startFiles();
+void stopFiles();
+void startConsole();
+void startFind();
+// Whether a host directory is the root of a drive (the file search lists no
+// "." and ".." there).
+bool driveIsRoot(const std::string& hostDir);
+
+// DOS packed date and time of a host time stamp, and back.
+void toDosTime(int64_t seconds, uint16_t& time, uint16_t& date);
+int64_t fromDosTime(uint16_t time, uint16_t date);
+
+}  // namespace pc::dos

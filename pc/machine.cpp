@@ -1,0 +1,142 @@
+// The machine of the PC stand-in: builds the simulated PC from the machine
+// options, runs one program on it and takes it down again the same way
+// whatever the end (return, DOS terminate, end of the key script, exception):
+// exit hooks, final screen snapshot, terminal restored, files and ports closed.
+#include "pc/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+#include "pc/detail.h"
+
+namespace pc {
+namespace {
+
+struct State {
+    bool running = false;
+    Options options;
+    std::vector<std::function<void(int, bool)>> hooks;
+};
+State m;
+
+void restoreAtProcessExit() { detail::consoleStop(); }
+
+void start(const Options& o) {
+    static bool registered = false;
+    if (!registered) {
+        std::atexit(restoreAtProcessExit);
+        registered = true;
+    }
+    m = State{};
+    m.options = o;
+    m.running = true;
+    detail::startMemory(o);
+    detail::startClock(o);
+    detail::startVideo();
+    detail::consoleStart(o);
+    detail::startKeyboard(o);
+    detail::startPorts(o);
+    detail::startDos(o);
+}
+
+// Takes the machine down; `snapshotCode` < 0 writes no final snapshot.
+void finish(int exitCode, bool normalEnd, bool finalSnapshot) {
+    if (!m.running) return;
+    auto hooks = std::move(m.hooks);
+    m.hooks.clear();
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
+        try {
+            (*it)(exitCode, normalEnd);
+        } catch (...) {
+            // A hook that fails must not keep the others from running.
+        }
+    }
+    if (finalSnapshot) detail::snapshot(exitCode);
+    detail::consoleStop();
+    detail::stopDos();
+    detail::stopPorts();
+    m.running = false;
+}
+
+}  // namespace
+
+namespace detail {
+bool running() { return m.running; }
+
+void ensureMachine() {
+    if (m.running) return;
+    Options o;
+    o.keys = "";
+    start(o);
+}
+}  // namespace detail
+
+const Options& options() {
+    detail::ensureMachine();
+    return m.options;
+}
+
+void atExit(std::function<void(int exitCode, bool normalEnd)> hook) {
+    detail::ensureMachine();
+    m.hooks.push_back(std::move(hook));
+}
+
+int run(int argc, char** argv, const std::string& programName, const std::string& usage,
+        const ProgramMain& program) {
+    std::vector<std::string> words;
+    std::string error, info;
+    auto o = parseOptions(argc, argv, words, error, info, programName, usage);
+    if (!o) {
+        if (!info.empty()) {
+            std::cout << info;
+            return 0;
+        }
+        std::cerr << programName << ": " << error << "\n"
+                  << "Usage: " << programName << " [machine options] [--] " << usage << "\n"
+                  << "Try '" << programName << " --help' for the machine options.\n";
+        return 2;
+    }
+    if (m.running) finish(0, true, false);
+    start(*o);
+    int code = 0;
+    bool normal = true;
+    std::string failure;
+    try {
+        code = program(words);
+    } catch (const ProgramExit& e) {
+        code = e.code;
+        normal = e.normalEnd;
+    } catch (const std::exception& e) {
+        code = 1;
+        normal = false;
+        failure = e.what();
+    } catch (...) {
+        code = 1;
+        normal = false;
+        failure = "unknown exception";
+    }
+    finish(code, normal, true);
+    if (!failure.empty()) std::cerr << programName << ": internal error: " << failure << std::endl;
+    return code;
+}
+
+TestMachine::TestMachine(const std::vector<std::string>& optionWords) {
+    if (m.running) finish(0, true, false);
+    std::vector<std::string> all = {"test"};
+    all.insert(all.end(), optionWords.begin(), optionWords.end());
+    std::vector<char*> argv;
+    for (auto& w : all) argv.push_back(w.data());
+    std::vector<std::string> words;
+    std::string error, info;
+    auto o = parseOptions(int(argv.size()), argv.data(), words, error, info, "test", "");
+    if (!o) throw std::invalid_argument("TestMachine options: " + error + info);
+    if (!o->keys) o->keys = "";
+    start(*o);
+}
+
+TestMachine::~TestMachine() { finish(0, true, true); }
+
+}  // namespace pc

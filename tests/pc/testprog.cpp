@@ -1,0 +1,62 @@
+// A tiny program on the PC stand-in for end-to-end tests of the machine: it
+// writes to the screen, waits for keys and ends in the way its first word asks.
+//   echo     show each key's pair until Esc, then end with 0
+//   error    write an error report and end with 1 through DOS terminate
+//   throw    end by a C++ exception
+//   print T  print the text T on PRN through a DOS handle
+//   break    install no handler and wait for keys (a Ctrl-Break ends it)
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
+
+namespace {
+
+void say(const std::string& text) { pc::dos::consoleWrite(text); }
+
+int echo() {
+    pc::video::setCursor(0, 0);
+    pc::video::writeCell('*', 0x1E, 3);
+    pc::video::setCursor(2, 0);
+    for (;;) {
+        uint16_t key = pc::keyboard::readKey();
+        char line[32];
+        std::snprintf(line, sizeof line, "key %04X\r\n", key);
+        say(line);
+        if (key == 0x011B) return 0;
+    }
+}
+
+int program(const std::vector<std::string>& words) {
+    std::string what = words.empty() ? "echo" : words[0];
+    if (what == "echo") return echo();
+    if (what == "error") {
+        say("\r\n? Error: something broke\r\n");
+        pc::dos::terminate(1);
+    }
+    if (what == "throw") {
+        pc::keyboard::peekKey();
+        throw std::runtime_error("thrown on purpose");
+    }
+    if (what == "print" && words.size() > 1) {
+        auto h = pc::dos::open("PRN", pc::dos::OPEN_WRITE);
+        auto r = pc::dos::write(h.handle, words[1].data(), uint32_t(words[1].size()));
+        pc::dos::close(h.handle);
+        return r.err ? 3 : 0;
+    }
+    if (what == "break") {
+        for (;;) pc::dos::consoleInputNoEchoBreak();
+    }
+    say("unknown word\r\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|break]", program);
+}
