@@ -32,7 +32,8 @@ struct PicBand {
     int32_t count;          // band count
 };
 
-// Sets the geometry and device values used by output initialisation.
+// Sets the geometry and device values used by the band geometry (output
+// initialisation takes them from the hardware option).
 void pic_raster_configure(const PicRasterSettings& settings);
 
 // Sets the two scale factors (title factors x 1024, truncated) and the rotate flag.
@@ -42,14 +43,16 @@ void pic_set_scales(float xFactor, float yFactor, int16_t rotate);
 // (the most negative 32-bit number), as the PC's floating-point unit does.
 int32_t pic_fixed_factor(float factor);
 
-// Output initialisation: the output line buffer and the raster block from the
-// free memory, then the band geometry. 0, or the failure code 1, 2 or 3.
-int16_t pic_output_init();
+// Output initialisation (declared with the main flow): takes the device values
+// from the hardware option, the scales from its factors and the title's rotate
+// flag, allocates the output line buffer and the raster block from the free
+// memory and computes the band geometry; 0, or the failure code 1, 2 or 3.
+int pic_output_init();
 // Band geometry from the raster budget; 0, or 2 when not even one row (for a pin
 // printer: not one pass group) fits in the budget.
 int16_t pic_raster_init();
 // Makes band b current (b = 0 the top band, then downwards) and clears it.
-void pic_band_setup(int16_t b);
+void pic_band_setup(int32_t b);
 // Releases the raster block and the output line buffer when they were allocated.
 void pic_free_raster();
 
@@ -69,11 +72,8 @@ void pic_raster_attach(uint8_t* raster, uint32_t budget, uint8_t* lineBuffer,
 // The size of the output line buffer that the configured device needs.
 uint32_t pic_line_buffer_needed();
 
-// The dash mask: set by Style lines, 0 draws solid lines.
-void pic_set_dash_mask(int16_t mask);
-int16_t pic_dash_mask();
-
-// Drawing, in picture units (vectors) or device dots (lines and dots).
+// Drawing, in picture units (vectors) or device dots (lines and dots). Lines
+// are dashed with the dash mask of the intermediate file's last Style line.
 void pic_draw_vector(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void pic_draw_segment(const PicPoint& a, const PicPoint& b);
 void pic_copy_point(PicPoint& destination, const PicPoint& source);

@@ -1,0 +1,71 @@
+// Output initialisation of the picture program: checks the hardware option's
+// device values, takes the output line buffer and the raster block from the
+// free memory of the PC (the raster gets every byte but a 2048-byte reserve),
+// and releases both at termination.
+#include "picture/pic_intfile.h"
+#include "picture/pic_main.h"
+#include "picture/pic_params.h"
+#include "picture/raster.h"
+
+#include "pc/mem.h"
+
+namespace {
+
+constexpr uint32_t FIRST_BLOCK = 1024;   // the least memory worth gathering
+constexpr uint32_t RESERVE = 2048;       // left free beside the raster
+constexpr uint32_t MIN_RASTER = 1024;
+
+uint8_t* rasterBlock = nullptr;
+uint8_t* lineBlock = nullptr;
+
+[[noreturn]] void badHardware(const char* what) {
+    pic_fatal("W522  Syntax error in hardware file : ", what);
+}
+
+// Hardware settings that cannot drive the device are refused before anything
+// is sent with them.
+void checkHardware(const PicHardware& h) {
+    if (h.deviceClass != 0 && h.deviceClass != 1) badHardware("Invalid Device Type.");
+    if (h.width < 1 || h.height < 1) badHardware("Invalid Raster Size.");
+    if (h.deviceClass == 0) {
+        if (h.pins < 8 || h.pins % 8 != 0) badHardware("Invalid Pin Count.");
+        if (h.passSpacing < 1) badHardware("Invalid Pass Spacing.");
+    } else if (h.resolution < 1) {
+        badHardware("Invalid Resolution.");
+    }
+}
+
+}  // namespace
+
+int pic_output_init() {
+    const PicHardware& h = pic_hardware;
+    checkHardware(h);
+    PicRasterSettings settings;
+    settings.deviceClass = h.deviceClass;
+    settings.width = h.width;
+    settings.height = h.height;
+    settings.pins = h.pins;
+    settings.passSpacing = h.passSpacing;
+    settings.slot4Length = h.escape[PIC_SLOT_LINE].length;
+    pic_raster_configure(settings);
+    pic_set_scales(h.xFactor, h.yFactor, pic_title.rotate);
+
+    const uint32_t lineSize = pic_line_buffer_needed();
+    if (pc::mem::freeBytes() < FIRST_BLOCK) return 1;
+    lineBlock = static_cast<uint8_t*>(pc::mem::heapAllocate(lineSize));
+    if (lineBlock == nullptr) return 2;
+    const uint32_t available = pc::mem::freeBytes();
+    if (available < RESERVE + MIN_RASTER) return 2;
+    const uint32_t budget = available - RESERVE;
+    rasterBlock = static_cast<uint8_t*>(pc::mem::heapAllocate(budget));
+    if (rasterBlock == nullptr) return 3;
+    pic_raster_attach(rasterBlock, budget, lineBlock, lineSize);
+    return pic_raster_init();
+}
+
+void pic_free_raster() {
+    pc::mem::heapRelease(rasterBlock);
+    pc::mem::heapRelease(lineBlock);
+    rasterBlock = lineBlock = nullptr;
+    pic_raster_attach(nullptr, 0, nullptr, 0);
+}
