@@ -129,12 +129,18 @@ uint16_t findFirst(const std::string& pattern, uint8_t attr, FindArea& dta) {
     std::vector<std::string> names;
     while (dirent* e = readdir(h)) names.emplace_back(e->d_name);
     closedir(h);
-    std::sort(names.begin(), names.end());
+    auto upper = [](std::string n) {
+        for (auto& c : n) c = char(std::toupper(uint8_t(c)));
+        return n;
+    };
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        std::string ua = upper(a), ub = upper(b);
+        return ua != ub ? ua < ub : a < b;
+    });
     bool root = driveIsRoot(r.dir);
     std::vector<std::string> seen;
     for (auto& host : names) {
-        std::string shown = host;
-        for (auto& c : shown) c = char(std::toupper(uint8_t(c)));
+        std::string shown = upper(host);
         bool dots = host == "." || host == "..";
         if (dots) {
             if (root || !((wild && r.last[0] == '*') || r.last == host)) continue;
