@@ -1,0 +1,908 @@
+// The engine of the database manager stand-in: the commands, the currency
+// rules and the set membership rules that the programs' command sequences rely
+// on. Storage errors come back as statuses that no caller accepts.
+#include "dbms/Engine.h"
+
+#include <cstring>
+
+namespace dbms {
+
+namespace {
+
+constexpr uint64_t GAP = uint64_t(1) << 24;
+
+std::string be64(uint64_t v) {
+    std::string s(8, '\0');
+    for (int i = 7; i >= 0; --i) {
+        s[size_t(i)] = char(v & 0xFF);
+        v >>= 8;
+    }
+    return s;
+}
+
+uint64_t fromBe64(const std::string& s, size_t at) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8 && at + i < s.size(); ++i) v = (v << 8) | uint8_t(s[at + i]);
+    return v;
+}
+
+// Appends one key field in an order-keeping form: texts escape their zero
+// bytes and end with two zeros, so that a prefix sorts before longer values.
+void appendKeyField(std::string& out, const Field& f, const uint8_t* p) {
+    switch (f.kind) {
+    case FieldKind::Text:
+        for (int i = 1; i <= p[0]; ++i) {
+            out += char(p[i]);
+            if (p[i] == 0) out += '\xFF';
+        }
+        out += '\0';
+        out += '\0';
+        break;
+    case FieldKind::Char:
+        out += char(p[0]);
+        break;
+    case FieldKind::Word: {
+        auto u = uint16_t(uint16_t(p[0] | (p[1] << 8)) ^ 0x8000);
+        out += char(u >> 8);
+        out += char(u & 0xFF);
+        break;
+    }
+    case FieldKind::Date:
+        out.append(reinterpret_cast<const char*>(p), 10);
+        break;
+    default:
+        break;
+    }
+}
+
+// Bytes of a field value as a caller passes it (the stored form of a text
+// field is its length byte and its characters).
+uint16_t valueBytes(const Field& f, const uint8_t* p, uint16_t size) {
+    switch (f.kind) {
+    case FieldKind::Text:
+        return size < 1 ? 0xFFFF : uint16_t(1 + p[0]);
+    case FieldKind::Char:
+        return 1;
+    case FieldKind::Word:
+        return 2;
+    case FieldKind::Date:
+        return 10;
+    default:
+        return f.size;
+    }
+}
+
+bool isFinish(uint16_t code) { return code == C_ABORT; }
+
+}  // namespace
+
+Engine::Engine(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {
+    sets_.assign(schema().sets().size(), SetCurrency{});
+    for (size_t i = 0; i < sets_.size(); ++i)
+        if (schema().sets()[i].systemOwned) sets_[i].hasOwner = true;
+}
+
+void Engine::finish(bool commitChanges) {
+    if (storage_) storage_->close(commitChanges);
+}
+
+uint16_t Engine::execute(uint16_t code, const CommandArgs& args) {
+    storage_->clearFailure();
+    uint16_t st = dispatch(code, args);
+    if (storage_->failure() && !isFinish(code)) return storage_->failure();
+    return st;
+}
+
+// ---------------------------------------------------------------- arguments
+
+uint16_t Engine::splitName(const CommandArgs& a, bool pair, std::string& first, std::string& second) {
+    if (!a.name || a.nameCount == 0 || a.nameCount > 17) return ST_BADNAME;
+    std::string_view n(a.name, a.nameCount);
+    size_t comma = n.find(',');
+    if (!pair) {
+        if (comma != std::string_view::npos || n.size() > 8) return ST_BADNAME;
+        first = upperName(n);
+        return ST_OK;
+    }
+    if (comma == std::string_view::npos || comma == 0 || comma + 1 == n.size() ||
+        n.find(',', comma + 1) != std::string_view::npos || comma > 8 || n.size() - comma - 1 > 8)
+        return ST_BADNAME;
+    first = upperName(n.substr(0, comma));
+    second = upperName(n.substr(comma + 1));
+    return ST_OK;
+}
+
+uint16_t Engine::setArg(const CommandArgs& a, int& set) {
+    std::string n, unused;
+    if (uint16_t st = splitName(a, false, n, unused)) return st;
+    set = schema().findSet(n);
+    return set < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+}
+
+uint16_t Engine::setPairArg(const CommandArgs& a, int& set1, int& set2) {
+    std::string n1, n2;
+    if (uint16_t st = splitName(a, true, n1, n2)) return st;
+    set1 = schema().findSet(n1);
+    set2 = schema().findSet(n2);
+    return set1 < 0 || set2 < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+}
+
+uint16_t Engine::fieldSetArg(const CommandArgs& a, std::string& field, int& set) {
+    std::string s;
+    if (uint16_t st = splitName(a, true, field, s)) return st;
+    set = schema().findSet(s);
+    return set < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+}
+
+uint16_t Engine::slotArg(const CommandArgs& a, int& slot, bool allowZero) {
+    if (!a.slot) return ST_BADARGUMENT;
+    slot = *a.slot;
+    if (slot > 255 || (slot < 1 && !(allowZero && slot == 0))) return ST_BADSLOT;
+    return ST_OK;
+}
+
+// ---------------------------------------------------------------- records
+
+const RecordType& Engine::typeOf(DbKey k) const { return schema().records()[size_t(keyType(k))]; }
+
+bool Engine::load(DbKey k, std::string& image) {
+    image.assign(typeOf(k).length, '\0');
+    return storage_->readRecord(k, reinterpret_cast<uint8_t*>(image.data()));
+}
+
+uint16_t Engine::checkImage(const RecordType& r, const uint8_t* data, uint16_t size) {
+    if (!data) return ST_BADARGUMENT;
+    if (size != r.length) return ST_BADBUFFER;
+    for (const Field& f : r.fields)
+        if (f.kind == FieldKind::Text && data[f.offset] > f.max) return ST_BADBUFFER;
+    return ST_OK;
+}
+
+uint16_t Engine::getRecord(DbKey k, const CommandArgs& a) {
+    const RecordType& r = typeOf(k);
+    if (!a.buffer) return ST_BADARGUMENT;
+    if (a.bufferSize != r.length) return ST_BADBUFFER;
+    std::string image;
+    if (!load(k, image)) return ST_STORAGE;
+    std::memcpy(a.buffer, image.data(), r.length);
+    return ST_OK;
+}
+
+uint16_t Engine::putRecord(DbKey k, const CommandArgs& a) {
+    const RecordType& r = typeOf(k);
+    auto* data = static_cast<const uint8_t*>(a.buffer);
+    if (uint16_t st = checkImage(r, data, a.bufferSize)) return st;
+    return replace(k, std::string(reinterpret_cast<const char*>(data), r.length));
+}
+
+uint16_t Engine::getField(DbKey k, const std::string& field, const CommandArgs& a) {
+    const RecordType& r = typeOf(k);
+    int fi = r.findField(field);
+    if (fi < 0) return ST_NOSUCHFIELD;
+    if (!a.buffer) return ST_BADARGUMENT;
+    const Field& f = r.fields[size_t(fi)];
+    std::string image;
+    if (!load(k, image)) return ST_STORAGE;
+    const auto* p = reinterpret_cast<const uint8_t*>(image.data()) + f.offset;
+    uint16_t n = valueBytes(f, p, f.size);
+    if (a.bufferSize < n) return ST_BADBUFFER;
+    std::memcpy(a.buffer, p, n);
+    return ST_OK;
+}
+
+uint16_t Engine::putField(DbKey k, const std::string& field, const CommandArgs& a) {
+    const RecordType& r = typeOf(k);
+    int fi = r.findField(field);
+    if (fi < 0) return ST_NOSUCHFIELD;
+    const Field& f = r.fields[size_t(fi)];
+    const auto* v = static_cast<const uint8_t*>(a.buffer);
+    if (!v) return ST_BADARGUMENT;
+    uint16_t n = valueBytes(f, v, a.bufferSize);
+    if (n == 0xFFFF || a.bufferSize < n) return ST_BADBUFFER;
+    if (f.kind == FieldKind::Text && v[0] > f.max) return ST_BADBUFFER;
+    std::string image;
+    if (!load(k, image)) return ST_STORAGE;
+    std::memcpy(image.data() + f.offset, v, n);
+    if (f.kind == FieldKind::Text)  // positions behind the value are of no meaning
+        std::memset(image.data() + f.offset + n, 0, size_t(f.size - n));
+    return replace(k, image);
+}
+
+// Writes a record's new data; a changed sort key moves it to its sorted place in
+// every set it is a member of (19 and no change when a set refuses the key).
+uint16_t Engine::replace(DbKey k, const std::string& image) {
+    struct Move {
+        Membership m;
+        std::string pos;
+    };
+    std::vector<Move> moves;
+    int type = keyType(k);
+    const auto* data = reinterpret_cast<const uint8_t*>(image.data());
+    for (Membership& m : storage_->membershipsOf(k, -1)) {
+        const SetType& s = schema().sets()[size_t(m.set)];
+        if (!s.sorted) continue;
+        std::string key = keyOf(s, type, data);
+        if (m.pos.size() >= 8 && m.pos.compare(0, m.pos.size() - 8, key) == 0) continue;
+        if (s.unique && keyTaken(m.set, m.owner, key, k)) return ST_DUPLICATE;
+        moves.push_back({m, key + m.pos.substr(m.pos.size() - 8)});
+    }
+    for (const Move& mv : moves) {
+        storage_->removeMember(mv.m.set, mv.m.owner, mv.m.pos);
+        storage_->insertMember(mv.m.set, mv.m.owner, mv.pos, k);
+        SetCurrency& c = sets_[size_t(mv.m.set)];
+        if (c.member == k && !c.pending && c.owner == mv.m.owner) c.pos = mv.pos;
+    }
+    return storage_->writeRecord(k, data) ? uint16_t(ST_OK) : uint16_t(ST_STORAGE);
+}
+
+// Erases a record: out of every set it is a member of, the members of the
+// occurrences it owns disconnected, every currency and slot that names it
+// cleared. Where it was a set's current member, the next member is current.
+void Engine::erase(DbKey k) {
+    int type = keyType(k);
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        SetCurrency& c = sets_[i];
+        if (c.hasOwner && c.owner == k && k != SYSTEM) {
+            c.hasOwner = false;
+            c.member = NO_RECORD;
+            c.pending = false;
+            continue;
+        }
+        if (c.member != k) continue;
+        Member next;
+        if (!c.pending && c.hasOwner && storage_->next(int(i), c.owner, c.pos, next)) {
+            c.member = next.record;
+            c.pos = next.pos;
+        } else {
+            c.member = NO_RECORD;
+        }
+        c.pending = false;
+    }
+    for (size_t i = 0; i < schema().sets().size(); ++i)
+        if (schema().sets()[i].hasOwnerType(type)) storage_->removeOccurrence(int(i), k);
+    for (const Membership& m : storage_->membershipsOf(k, -1))
+        storage_->removeMember(m.set, m.owner, m.pos);
+    for (DbKey& s : slots_)
+        if (s == k) s = NO_RECORD;
+    if (current_ == k) current_ = NO_RECORD;
+    storage_->deleteRecord(k);
+}
+
+// ---------------------------------------------------------------- sets
+
+std::string Engine::keyOf(const SetType& s, int type, const uint8_t* image) const {
+    std::string key;
+    int slot = s.memberSlot(type);
+    const RecordType& r = schema().records()[size_t(type)];
+    for (int fi : s.keyFields[size_t(slot)]) {
+        const Field& f = r.fields[size_t(fi)];
+        appendKeyField(key, f, image + f.offset);
+    }
+    return key;
+}
+
+// A key value as a caller passes it for a keyed find: the key fields' stored
+// forms one after another (a character with its filler byte when more follows).
+bool Engine::keyFromValue(const SetType& s, const CommandArgs& a, std::string& key,
+                          uint16_t& st) const {
+    const auto* v = static_cast<const uint8_t*>(a.buffer);
+    if (!v) {
+        st = ST_BADARGUMENT;
+        return false;
+    }
+    const RecordType& r = schema().records()[size_t(s.memberTypes[0])];
+    const std::vector<int>& fields = s.keyFields[0];
+    uint16_t at = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = r.fields[size_t(fields[i])];
+        if (at >= a.bufferSize) {
+            st = ST_BADBUFFER;
+            return false;
+        }
+        uint16_t n = valueBytes(f, v + at, uint16_t(a.bufferSize - at));
+        if (n == 0xFFFF || at + n > a.bufferSize) {
+            st = ST_BADBUFFER;
+            return false;
+        }
+        appendKeyField(key, f, v + at);
+        at = uint16_t(at + (i + 1 < fields.size() ? f.size : n));
+    }
+    return true;
+}
+
+bool Engine::keyTaken(int set, DbKey owner, const std::string& key, DbKey except) {
+    Member m;
+    if (!storage_->atOrAfter(set, owner, key, m)) return false;
+    while (m.pos.size() == key.size() + 8 && m.pos.compare(0, key.size(), key) == 0) {
+        if (m.record != except) return true;
+        std::string at = m.pos;
+        if (!storage_->next(set, owner, at, m)) return false;
+    }
+    return false;
+}
+
+// The place of a new member of an insertion-ordered set: right after the set's
+// current member when it is connected in this occurrence, else at the end.
+std::string Engine::insertionPos(int set, DbKey owner, bool afterCurrent) {
+    const SetCurrency& c = sets_[size_t(set)];
+    Member m;
+    std::string after;
+    bool haveAfter = false;
+    if (afterCurrent && c.hasOwner && c.owner == owner && c.member != NO_RECORD && !c.pending) {
+        after = c.pos;
+        haveAfter = true;
+    } else if (storage_->last(set, owner, m)) {
+        return be64(fromBe64(m.pos, 0) + GAP);
+    }
+    if (!haveAfter) return be64(GAP);
+    uint64_t a = fromBe64(after, 0);
+    if (!storage_->next(set, owner, after, m)) return be64(a + GAP);
+    uint64_t b = fromBe64(m.pos, 0);
+    if (b - a >= 2) return be64(a + (b - a) / 2);
+    return renumber(set, owner, after);
+}
+
+// Spreads an occurrence's insertion numbers out again and returns a free place
+// right after the member at `after`.
+std::string Engine::renumber(int set, DbKey owner, const std::string& after) {
+    std::vector<Member> all = storage_->occurrence(set, owner);
+    storage_->removeOccurrence(set, owner);
+    std::string result;
+    uint64_t n = 0;
+    SetCurrency& c = sets_[size_t(set)];
+    for (const Member& m : all) {
+        n += 2 * GAP;
+        std::string pos = be64(n);
+        storage_->insertMember(set, owner, pos, m.record);
+        if (c.hasOwner && c.owner == owner && c.member == m.record && !c.pending) c.pos = pos;
+        if (m.pos == after) result = be64(n + GAP);
+    }
+    return result.empty() ? be64(n + GAP) : result;
+}
+
+bool Engine::membershipIn(int set, DbKey rec, DbKey owner, std::string& pos) {
+    for (const Membership& m : storage_->membershipsOf(rec, set))
+        if (m.owner == owner) {
+            pos = m.pos;
+            return true;
+        }
+    return false;
+}
+
+// Connects a record into the occurrence (set, owner) and makes it the set's
+// current member; 11 when it is a member already (of this occurrence, for an
+// M:N set; of any, for the others), 19 on a refused duplicate key.
+uint16_t Engine::connect(int set, DbKey owner, DbKey rec, const std::string& image, bool afterCurrent) {
+    const SetType& s = schema().sets()[size_t(set)];
+    std::string pos;
+    if (s.manyToMany) {
+        if (membershipIn(set, rec, owner, pos)) return ST_ALREADYMEMBER;
+    } else if (!storage_->membershipsOf(rec, set).empty()) {
+        return ST_ALREADYMEMBER;
+    }
+    if (s.sorted) {
+        std::string key = keyOf(s, keyType(rec), reinterpret_cast<const uint8_t*>(image.data()));
+        if (s.unique && keyTaken(set, owner, key, NO_RECORD)) return ST_DUPLICATE;
+        // Equal keys keep the order in which their records joined.
+        pos = key + be64(uint64_t(storage_->peekSeq()));
+    } else {
+        pos = insertionPos(set, owner, afterCurrent);
+    }
+    storage_->insertMember(set, owner, pos, rec);
+    SetCurrency& c = sets_[size_t(set)];
+    c.hasOwner = true;
+    c.owner = owner;
+    c.member = rec;
+    c.pending = false;
+    c.pos = pos;
+    return ST_OK;
+}
+
+// Makes a record the set's current member, with its owner in the set as the
+// current owner: the current occurrence when the record is a member of it,
+// else the first occurrence it joined. A record that is no member is left as
+// the set's pending member.
+void Engine::makeMember(int set, DbKey rec, bool& isMember) {
+    SetCurrency& c = sets_[size_t(set)];
+    std::vector<Membership> ms = storage_->membershipsOf(rec, set);
+    const Membership* pick = nullptr;
+    for (const Membership& m : ms)
+        if (c.hasOwner && m.owner == c.owner) pick = &m;
+    if (!pick && !ms.empty()) pick = &ms.front();
+    c.member = rec;
+    lastSet_ = set;
+    isMember = pick != nullptr;
+    if (!pick) {
+        c.pending = true;
+        c.pos.clear();
+        return;
+    }
+    c.hasOwner = true;
+    c.owner = pick->owner;
+    c.pending = false;
+    c.pos = pick->pos;
+}
+
+// Makes a record the set's current owner; the occurrence's first member is
+// current, 255 when it has none.
+uint16_t Engine::ownerThenFirst(int set, DbKey owner) {
+    SetCurrency& c = sets_[size_t(set)];
+    c.hasOwner = true;
+    c.owner = owner;
+    c.pending = false;
+    lastSet_ = set;
+    Member m;
+    if (!storage_->first(set, owner, m)) {
+        c.member = NO_RECORD;
+        c.pos.clear();
+        return ST_NOTFOUND;
+    }
+    c.member = m.record;
+    c.pos = m.pos;
+    return ST_OK;
+}
+
+// Takes the current member out of its occurrence; it stays the set's
+// (pending) current member.
+void Engine::detachCurrent(int set) {
+    SetCurrency& c = sets_[size_t(set)];
+    storage_->removeMember(set, c.owner, c.pos);
+    c.pending = true;
+    c.pos.clear();
+}
+
+// Takes the current member out of its occurrence and makes the next member
+// current; 255 when there is none.
+uint16_t Engine::removeAndNext(int set) {
+    SetCurrency& c = sets_[size_t(set)];
+    Member next;
+    bool has = storage_->next(set, c.owner, c.pos, next);
+    storage_->removeMember(set, c.owner, c.pos);
+    lastSet_ = set;
+    if (!has) {
+        c.member = NO_RECORD;
+        c.pos.clear();
+        return ST_NOTFOUND;
+    }
+    c.member = next.record;
+    c.pos = next.pos;
+    return ST_OK;
+}
+
+// ---------------------------------------------------------------- commands
+
+uint16_t Engine::find(int code, const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    SetCurrency& c = sets_[size_t(set)];
+    if (!c.hasOwner) return ST_NOOWNER;
+    Member m;
+    bool fresh = c.member == NO_RECORD || c.pending;
+    bool found;
+    switch (code) {
+    case C_FINDFIRST:
+        found = storage_->first(set, c.owner, m);
+        break;
+    case C_FINDLAST:
+        found = storage_->last(set, c.owner, m);
+        break;
+    case C_FINDNEXT:
+        found = fresh ? storage_->first(set, c.owner, m) : storage_->next(set, c.owner, c.pos, m);
+        break;
+    default:
+        found = fresh ? storage_->last(set, c.owner, m) : storage_->prior(set, c.owner, c.pos, m);
+        break;
+    }
+    if (!found) {
+        // Past either end the set is left without a current member.
+        if (code == C_FINDNEXT || code == C_FINDPRIOR) {
+            c.member = NO_RECORD;
+            c.pending = false;
+            c.pos.clear();
+        }
+        return ST_NOTFOUND;
+    }
+    c.member = m.record;
+    c.pending = false;
+    c.pos = m.pos;
+    current_ = m.record;
+    lastSet_ = set;
+    return ST_OK;
+}
+
+uint16_t Engine::findByKey(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    const SetType& s = schema().sets()[size_t(set)];
+    if (!s.sorted) return ST_NOTSORTED;
+    SetCurrency& c = sets_[size_t(set)];
+    if (!c.hasOwner) return ST_NOOWNER;
+    std::string key;
+    uint16_t st = ST_OK;
+    if (!keyFromValue(s, a, key, st)) return st;
+    Member m;
+    if (!storage_->atOrAfter(set, c.owner, key, m) || m.pos.size() != key.size() + 8 ||
+        m.pos.compare(0, key.size(), key) != 0)
+        return ST_NOTFOUND;
+    c.member = m.record;
+    c.pending = false;
+    c.pos = m.pos;
+    current_ = m.record;
+    lastSet_ = set;
+    return ST_OK;
+}
+
+uint16_t Engine::findByField(const CommandArgs& a) {
+    std::string field;
+    int set;
+    if (uint16_t st = fieldSetArg(a, field, set)) return st;
+    const SetType& s = schema().sets()[size_t(set)];
+    bool known = false;
+    for (int t : s.memberTypes) known = known || schema().records()[size_t(t)].findField(field) >= 0;
+    if (!known) return ST_NOSUCHFIELD;
+    const auto* v = static_cast<const uint8_t*>(a.buffer);
+    if (!v) return ST_BADARGUMENT;
+    SetCurrency& c = sets_[size_t(set)];
+    if (!c.hasOwner) return ST_NOOWNER;
+    Member m;
+    std::string image;
+    for (bool more = storage_->first(set, c.owner, m); more;
+         more = storage_->next(set, c.owner, std::string(m.pos), m)) {
+        const RecordType& r = typeOf(m.record);
+        int fi = r.findField(field);
+        if (fi < 0) continue;
+        const Field& f = r.fields[size_t(fi)];
+        uint16_t n = valueBytes(f, v, a.bufferSize);
+        if (n == 0xFFFF || a.bufferSize < n) return ST_BADBUFFER;
+        if (!load(m.record, image)) return ST_STORAGE;
+        if (std::memcmp(image.data() + f.offset, v, n) != 0) continue;
+        c.member = m.record;
+        c.pending = false;
+        c.pos = m.pos;
+        current_ = m.record;
+        lastSet_ = set;
+        return ST_OK;
+    }
+    return ST_NOTFOUND;
+}
+
+uint16_t Engine::store(const CommandArgs& a) {
+    std::string name, unused;
+    if (uint16_t st = splitName(a, false, name, unused)) return st;
+    int type = schema().findRecord(name);
+    if (type < 0) return ST_NOSUCHRECORD;
+    const RecordType& r = schema().records()[size_t(type)];
+    const auto* data = static_cast<const uint8_t*>(a.buffer);
+    if (uint16_t st = checkImage(r, data, a.bufferSize)) return st;
+    std::vector<int> joins;
+    for (size_t i = 0; i < schema().sets().size(); ++i) {
+        const SetType& s = schema().sets()[i];
+        if (!s.automatic || s.memberSlot(type) < 0) continue;
+        const SetCurrency& c = sets_[i];
+        if (!c.hasOwner) return ST_NOOWNER;
+        if (s.unique && keyTaken(int(i), c.owner, keyOf(s, type, data), NO_RECORD))
+            return ST_DUPLICATE;
+        joins.push_back(int(i));
+    }
+    DbKey k = storage_->insertRecord(type, data);
+    if (k == NO_RECORD) return ST_STORAGE;
+    std::string image;
+    if (!load(k, image)) return ST_STORAGE;
+    for (int set : joins) connect(set, sets_[size_t(set)].owner, k, image, true);
+    current_ = k;
+    return ST_OK;
+}
+
+uint16_t Engine::connectCurrent(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    const SetType& s = schema().sets()[size_t(set)];
+    if (s.memberSlot(keyType(current_)) < 0) return ST_WRONGTYPE;
+    SetCurrency& c = sets_[size_t(set)];
+    if (!c.hasOwner) return ST_NOOWNER;
+    std::string image;
+    if (!load(current_, image)) return ST_STORAGE;
+    lastSet_ = set;
+    return connect(set, c.owner, current_, image, true);
+}
+
+uint16_t Engine::connectMember(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    SetCurrency& c = sets_[size_t(set)];
+    if (c.member == NO_RECORD) return ST_NOTFOUND;
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    const SetType& s = schema().sets()[size_t(set)];
+    if (!s.hasOwnerType(keyType(current_))) return ST_WRONGTYPE;
+    std::string image;
+    if (!load(c.member, image)) return ST_STORAGE;
+    lastSet_ = set;
+    return connect(set, current_, c.member, image, false);
+}
+
+// SMM and SMO: the current member (SMM) or owner (SMO) of set 2 becomes the
+// current member of set 1; 255 when it is not a member of set 1.
+uint16_t Engine::memberFrom(int code, const CommandArgs& a) {
+    int s1, s2;
+    if (uint16_t st = setPairArg(a, s1, s2)) return st;
+    const SetCurrency& c2 = sets_[size_t(s2)];
+    DbKey r = code == C_MEMBERFROMMEMBER ? c2.member : (c2.hasOwner ? c2.owner : NO_RECORD);
+    if (r == NO_RECORD) return ST_NOCURRENT;
+    if (schema().sets()[size_t(s1)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
+    bool isMember;
+    makeMember(s1, r, isMember);
+    return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+}
+
+// SOM and DML_OWNERFROMOWNER: the current member (SOM) or owner of set 2
+// becomes the current owner of set 1. The record is read before set 1 changes,
+// so "S,S" steps down to the member.
+uint16_t Engine::ownerFrom(int code, const CommandArgs& a) {
+    int s1, s2;
+    if (uint16_t st = setPairArg(a, s1, s2)) return st;
+    const SetCurrency& c2 = sets_[size_t(s2)];
+    DbKey r = code == C_OWNERFROMMEMBER ? c2.member : (c2.hasOwner ? c2.owner : NO_RECORD);
+    if (r == NO_RECORD) return ST_NOCURRENT;
+    if (!schema().sets()[size_t(s1)].hasOwnerType(keyType(r))) return ST_WRONGTYPE;
+    return ownerThenFirst(s1, r);
+}
+
+uint16_t Engine::slots(int code, const CommandArgs& a) {
+    int n;
+    if (uint16_t st = slotArg(a, n, code == C_SETSLOTLEVEL)) return st;
+    switch (code) {
+    case C_SETSLOTLEVEL:
+        for (int i = n + 1; i < 256; ++i) slots_[size_t(i)] = NO_RECORD;
+        return ST_OK;
+    case C_TESTSLOT:
+        return slots_[size_t(n)] == NO_RECORD ? uint16_t(ST_SLOTFREE) : uint16_t(ST_OK);
+    case C_SAVECURRENT:
+        if (current_ == NO_RECORD) return ST_NOCURRENT;
+        slots_[size_t(n)] = current_;
+        return ST_OK;
+    case C_RESTORECURRENT:
+        if (slots_[size_t(n)] == NO_RECORD) return ST_SLOTFREE;
+        current_ = slots_[size_t(n)];
+        return ST_OK;
+    default: {  // C_SAMEASSLOT
+        if (slots_[size_t(n)] == NO_RECORD) return ST_SLOTFREE;
+        if (lastSet_ < 0) return ST_NOTFOUND;
+        const SetCurrency& c = sets_[size_t(lastSet_)];
+        bool same = c.hasOwner && c.owner != SYSTEM && c.owner == slots_[size_t(n)];
+        return same ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+    }
+    }
+}
+
+uint16_t Engine::dispatch(uint16_t code, const CommandArgs& a) {
+    int set = -1;
+    uint16_t st = ST_OK;
+    std::string field;
+    // Commands on one named set: the set and its currency.
+    auto named = [&]() -> SetCurrency* {
+        st = setArg(a, set);
+        return st ? nullptr : &sets_[size_t(set)];
+    };
+    // The record that a command names through a slot.
+    auto slotRecord = [&](DbKey& r) {
+        int n;
+        if ((st = slotArg(a, n))) return false;
+        r = slots_[size_t(n)];
+        if (r == NO_RECORD) st = ST_SLOTFREE;
+        return r != NO_RECORD;
+    };
+    switch (code) {
+    case C_SETSLOTLEVEL:
+    case C_SAMEASSLOT:
+    case C_RESTORECURRENT:
+    case C_SAVECURRENT:
+    case C_TESTSLOT:
+        return slots(code, a);
+    case C_STORERECORD:
+        return store(a);
+    case C_ABORT:
+        storage_->rollback();
+        storage_->clearFailure();
+        current_ = NO_RECORD;
+        sets_.assign(schema().sets().size(), SetCurrency{});
+        for (size_t i = 0; i < sets_.size(); ++i)
+            if (schema().sets()[i].systemOwned) sets_[i].hasOwner = true;
+        slots_.fill(NO_RECORD);
+        lastSet_ = -1;
+        return ST_OK;
+    case C_ERASECURRENT:
+        if (current_ == NO_RECORD) return ST_NOCURRENT;
+        erase(current_);
+        return ST_OK;
+    case C_ERASEMEMBER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (!c->hasOwner) return ST_NOOWNER;
+        if (c->member == NO_RECORD || c->pending) return ST_NOTFOUND;
+        erase(c->member);
+        lastSet_ = set;
+        return c->member != NO_RECORD ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+    }
+    case C_FINDFIRST:
+    case C_FINDLAST:
+    case C_FINDNEXT:
+    case C_FINDPRIOR:
+        return find(code, a);
+    case C_FINDBYKEY:
+        return findByKey(a);
+    case C_FINDBYFIELD:
+        return findByField(a);
+    case C_GETMEMBER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (c->member == NO_RECORD) return ST_NOCURRENT;
+        return getRecord(c->member, a);
+    }
+    case C_GETOWNER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (!c->hasOwner || c->owner == SYSTEM) return ST_NOCURRENT;
+        return getRecord(c->owner, a);
+    }
+    case C_GETFIELD:
+    case C_PUTFIELD: {
+        std::string unused;
+        if ((st = splitName(a, false, field, unused))) return st;
+        if (current_ == NO_RECORD) return ST_NOCURRENT;
+        return code == C_GETFIELD ? getField(current_, field, a) : putField(current_, field, a);
+    }
+    case C_GETMEMBERFIELD:
+    case C_GETOWNERFIELD:
+    case C_PUTMEMBERFIELD:
+    case C_PUTOWNERFIELD: {
+        if ((st = fieldSetArg(a, field, set))) return st;
+        const SetCurrency& c = sets_[size_t(set)];
+        bool owner = code == C_GETOWNERFIELD || code == C_PUTOWNERFIELD;
+        DbKey r = owner ? (c.hasOwner ? c.owner : NO_RECORD) : c.member;
+        if (r == NO_RECORD) return ST_NOCURRENT;
+        bool get = code == C_GETMEMBERFIELD || code == C_GETOWNERFIELD;
+        return get ? getField(r, field, a) : putField(r, field, a);
+    }
+    case C_COUNTMEMBERS: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (!a.count) return ST_BADARGUMENT;
+        if (!c->hasOwner) return ST_NOOWNER;
+        *a.count = int32_t(storage_->count(set, c->owner));
+        return ST_OK;
+    }
+    case C_CONNECTCURRENT:
+        return connectCurrent(a);
+    case C_CONNECTMEMBER:
+        return connectMember(a);
+    case C_PUTRECORD:
+        if (current_ == NO_RECORD) return ST_NOCURRENT;
+        return putRecord(current_, a);
+    case C_PUTMEMBER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (c->member == NO_RECORD) return ST_NOCURRENT;
+        return putRecord(c->member, a);
+    }
+    case C_PUTOWNER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (!c->hasOwner || c->owner == SYSTEM) return ST_NOCURRENT;
+        return putRecord(c->owner, a);
+    }
+    case C_REMOVEMEMBER:
+    case C_DETACHMEMBER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (c->member == NO_RECORD || c->pending || !c->hasOwner) return ST_NOTFOUND;
+        if (code == C_REMOVEMEMBER) return removeAndNext(set);
+        detachCurrent(set);
+        return ST_OK;
+    }
+    case C_REMOVEALL: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (!c->hasOwner) return ST_NOOWNER;
+        storage_->removeOccurrence(set, c->owner);
+        if (!c->pending) c->member = NO_RECORD;
+        return ST_OK;
+    }
+    case C_UNLINKMEMBER: {
+        // Out of every occurrence of the set, so that the member can be linked
+        // again to the owners the caller names; it stays the pending member.
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (c->member == NO_RECORD) return ST_NOTFOUND;
+        std::vector<Membership> ms = storage_->membershipsOf(c->member, set);
+        if (ms.empty()) return ST_NOTFOUND;
+        for (const Membership& m : ms) storage_->removeMember(set, m.owner, m.pos);
+        c->pending = true;
+        c->pos.clear();
+        return ST_OK;
+    }
+    case C_SELECTMEMBER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (c->member == NO_RECORD) return ST_NOCURRENT;
+        current_ = c->member;
+        return ST_OK;
+    }
+    case C_SELECTOWNER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        if (!c->hasOwner || c->owner == SYSTEM) return ST_NOCURRENT;
+        current_ = c->owner;
+        return ST_OK;
+    }
+    case C_SETMEMBER:
+    case C_ISMEMBER: {
+        if (!named()) return st;
+        if (current_ == NO_RECORD) return ST_NOCURRENT;
+        if (schema().sets()[size_t(set)].memberSlot(keyType(current_)) < 0) return ST_WRONGTYPE;
+        if (code == C_ISMEMBER)
+            return storage_->membershipsOf(current_, set).empty() ? uint16_t(ST_NOTMEMBER)
+                                                                  : uint16_t(ST_OK);
+        bool isMember;
+        makeMember(set, current_, isMember);
+        return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+    }
+    case C_MEMBERFROMMEMBER:
+    case C_MEMBERFROMOWNER:
+        return memberFrom(code, a);
+    case C_CLEARMEMBER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        c->member = NO_RECORD;
+        c->pending = false;
+        c->pos.clear();
+        return ST_OK;
+    }
+    case C_RESTOREMEMBER: {
+        if (!named()) return st;
+        DbKey r;
+        if (!slotRecord(r)) return st;
+        if (schema().sets()[size_t(set)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
+        bool isMember;
+        makeMember(set, r, isMember);
+        return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+    }
+    case C_SETOWNER: {
+        if (!named()) return st;
+        if (current_ == NO_RECORD) return ST_NOCURRENT;
+        if (!schema().sets()[size_t(set)].hasOwnerType(keyType(current_))) return ST_WRONGTYPE;
+        return ownerThenFirst(set, current_);
+    }
+    case C_OWNERFROMMEMBER:
+    case C_OWNERFROMOWNER:
+        return ownerFrom(code, a);
+    case C_RESTOREOWNER: {
+        if (!named()) return st;
+        DbKey r;
+        if (!slotRecord(r)) return st;
+        if (!schema().sets()[size_t(set)].hasOwnerType(keyType(r))) return ST_WRONGTYPE;
+        return ownerThenFirst(set, r);
+    }
+    case C_SAVEMEMBER:
+    case C_SAVEOWNER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        int n;
+        if ((st = slotArg(a, n))) return st;
+        DbKey r = code == C_SAVEMEMBER ? c->member
+                                       : (c->hasOwner && c->owner != SYSTEM ? c->owner : NO_RECORD);
+        if (r == NO_RECORD) return ST_NOCURRENT;
+        slots_[size_t(n)] = r;
+        return ST_OK;
+    }
+    case C_HASMEMBER: {
+        SetCurrency* c = named();
+        if (!c) return st;
+        return c->member != NO_RECORD ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+    }
+    default:
+        return ST_UNKNOWNCOMMAND;
+    }
+}
+
+}  // namespace dbms
