@@ -1,0 +1,50 @@
+// Helpers of the base units' tests: the screen as text and attributes, a
+// temporary directory with files, and the message file's record layout.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace basefixture {
+
+// The characters of `count` cells of a row from `column`, as raw PC codes.
+std::string screenText(int row, int column = 0, int count = 80);
+uint8_t attrAt(int row, int column);
+// Fills the whole screen with a pattern of characters and attributes.
+void fillScreen();
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it at the end of its scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    void write(const std::string& name, const std::string& bytes) const;
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+private:
+    std::string path_;
+};
+
+// A message file in the making: 82 index records, then the message records.
+struct MessageFile {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(82 * 52, 0);
+    // Appends a record and returns its number.
+    int add(const std::vector<uint8_t>& record);
+    void setEntry(int message, int first, int last);
+    // A kind-0 record with the given commands (code, p1..p4, colour index).
+    struct Command { int code, p1, p2, p3, p4, colour; };
+    static std::vector<uint8_t> screen(const std::vector<Command>& cmds, int count = -1);
+    static std::vector<uint8_t> text(int row, int column, int colour, const std::string& t,
+                                     int length = -1);
+};
+
+// Runs a program of the build's bin directory with arguments (a shell command
+// line tail); gives its standard output and exit status.
+struct RunResult { std::string out; int status; };
+RunResult runProgram(const std::string& program, const std::string& args);
+std::string readFile(const std::string& path);
+
+}  // namespace basefixture
