@@ -7,22 +7,24 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Printed dots as (row, column): row 0 is the first row on paper, rows grow
 // downwards, column 0 is the left edge.
 using Dots = std::set<std::pair<int32_t, int32_t>>;
 
+// The pages of a stream: a page ends at the page-end sequence (escape slot 5,
+// a form feed in the tests), after which the next page starts at row 0.
 struct DecodeResult {
-    Dots dots;
+    std::vector<Dots> pages;
     std::string error;    // empty when the stream was understood
-    int32_t rowsFed = 0;  // paper position at the end, in raster rows
 };
 
 // PCL: cursor positioning (ESC *p#X, ESC *p#Y, relative with a sign), raster
 // start (ESC *r#A), raster transfers (ESC *b#W and its bytes, each moving one
 // row down) and raster end; `unit` is 300 div resolution. Other bytes and
 // commands are skipped.
-DecodeResult decodePcl(const std::string& stream, int unit);
+DecodeResult decodePcl(const std::string& stream, int unit, const std::string& pageEnd = "\f");
 
 // Pin printer: a graphics line is `line` (slot 4) followed by the column count
 // (low byte first) and pins/8 bytes per column; `row` (slot 6) feeds one raster
@@ -32,6 +34,7 @@ struct PinFormat {
     int pins = 8;
     int spacing = 1;
     std::string line, row, group, subpass;
+    std::string pageEnd = "\f";
 };
 DecodeResult decodePin(const std::string& stream, const PinFormat& format);
 

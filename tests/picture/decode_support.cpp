@@ -39,8 +39,9 @@ bool matches(const std::string& s, size_t i, const std::string& seq) {
 
 }  // namespace
 
-DecodeResult decodePcl(const std::string& s, int unit) {
+DecodeResult decodePcl(const std::string& s, int unit, const std::string& pageEnd) {
     DecodeResult r;
+    r.pages.emplace_back();
     int32_t x = 0, y = 0, left = 0;
     size_t i = 0;
     auto rows = [&](int32_t units) {
@@ -48,6 +49,12 @@ DecodeResult decodePcl(const std::string& s, int unit) {
         return units / unit;
     };
     while (i < s.size()) {
+        if (matches(s, i, pageEnd)) {
+            i += pageEnd.size();
+            r.pages.emplace_back();
+            x = y = left = 0;
+            continue;
+        }
         if (s[i] != ESC) {
             ++i;
             continue;
@@ -78,19 +85,19 @@ DecodeResult decodePcl(const std::string& s, int unit) {
                 }
                 for (int32_t b = 0; b < p.value; ++b)
                     for (int bit = 0; bit < 8; ++bit)
-                        if (uint8_t(s[i + size_t(b)]) & (0x80 >> bit)) r.dots.insert({y, left + b * 8 + bit});
+                        if (uint8_t(s[i + size_t(b)]) & (0x80 >> bit)) r.pages.back().insert({y, left + b * 8 + bit});
                 i += size_t(p.value);
                 ++y;
             }
             if (p.letter >= 'A' && p.letter <= 'Z') break;   // upper case ends the command
         }
     }
-    r.rowsFed = y;
     return r;
 }
 
 DecodeResult decodePin(const std::string& s, const PinFormat& f) {
     DecodeResult r;
+    r.pages.emplace_back();
     const int columnBytes = f.pins / 8;
     int32_t y = 0;
     size_t i = 0;
@@ -113,10 +120,14 @@ DecodeResult decodePin(const std::string& s, const PinFormat& f) {
                     for (int k = 0; k < 8; ++k)
                         if (v & (1 << k)) {
                             int pin = f.pins - 8 - 8 * j + k;
-                            r.dots.insert({y + (f.pins - 1 - pin) * f.spacing, c});
+                            r.pages.back().insert({y + (f.pins - 1 - pin) * f.spacing, c});
                         }
                 }
             i = at + size_t(count) * columnBytes;
+        } else if (matches(s, i, f.pageEnd)) {
+            i += f.pageEnd.size();
+            r.pages.emplace_back();
+            y = 0;
         } else if (matches(s, i, f.group)) {
             y += (f.pins - 1) * f.spacing + 1;
             i += f.group.size();
@@ -129,7 +140,6 @@ DecodeResult decodePin(const std::string& s, const PinFormat& f) {
             ++i;
         }
     }
-    r.rowsFed = y;
     return r;
 }
 
