@@ -107,9 +107,9 @@ void MS_OPEN(std::string_view directory) {
     CountedString<80> name;
     name = directory;
     name += "\\MSFILE.QX";
+    MS_CLOSE();  // a file opened before is given back
     auto opened = pc::dos::open(name.str(), pc::dos::OPEN_READ);
     if (opened.err != pc::dos::OK) RT_ERRORSTOP("Message file missing", 5000, 0);
-    MS_CLOSE();  // a file opened before is given back
     for (IndexEntry& e : file.index) e = IndexEntry{};
     readIndex(opened.handle);
     pc::dos::close(opened.handle);
