@@ -124,7 +124,6 @@ int run(int argc, char** argv, const std::string& programName, const std::string
 }
 
 TestMachine::TestMachine(const std::vector<std::string>& optionWords) {
-    if (m.running) finish(0, true, false);
     std::vector<std::string> all = {"test"};
     all.insert(all.end(), optionWords.begin(), optionWords.end());
     std::vector<char*> argv;
@@ -134,6 +133,7 @@ TestMachine::TestMachine(const std::vector<std::string>& optionWords) {
     auto o = parseOptions(int(argv.size()), argv.data(), words, error, info, "test", "");
     if (!o) throw std::invalid_argument("TestMachine options: " + error + info);
     if (!o->keys) o->keys = "";
+    if (m.running) finish(0, true, false);
     start(*o);
 }
 

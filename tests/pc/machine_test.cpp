@@ -1,0 +1,109 @@
+// The machine end to end: the test program run with key scripts, snapshots,
+// options and every way of ending, and the terminal put back after it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "pctest.h"
+
+using pctest::shell;
+
+namespace {
+
+std::string prog() { return pctest::testprog(); }
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Machine, UsedUpKeyScriptEndsWith124AndSnapshotsTheScreen) {
+    pctest::TempDir t;
+    auto r = shell(prog() + " --keys='a{F1}' --screen=" + t.file("s.txt") + " --screen-attr=" +
+                       t.file("s.attr") + " echo 2>" + t.file("err"));
+    EXPECT_EQ(r.status, 124);
+    EXPECT_EQ(r.out, "key 1E61\nkey 3B00\n");  // the teletype copied to stdout
+    EXPECT_EQ(t.read("err"), "keyboard input ended\n");
+    std::string s = t.read("s.txt");
+    EXPECT_EQ(s.rfind("--- screen 1: waiting for key, cursor 2,0\n***", 0), 0u) << s;
+    EXPECT_NE(s.find("--- screen 2: waiting for key, cursor 3,0\n"), std::string::npos);
+    EXPECT_NE(s.find("--- screen 3: exit 124\n"), std::string::npos);
+    EXPECT_EQ(countOf(s, "--- screen"), 3);
+    EXPECT_EQ(countOf(s, "\n"), 3 * 26);
+    EXPECT_NE(s.find("\nkey 3B00" + std::string(72, ' ') + "\n"), std::string::npos);
+    std::string a = t.read("s.attr");
+    EXPECT_NE(a.find("--- screen 3: exit 124\n1E1E1E0707"), std::string::npos);
+}
+
+TEST(Machine, StdinIsTheKeyScriptWhenItIsNoTerminal) {
+    auto r = shell("printf '{ENTER}\\n{ESC}' | " + prog() + " echo");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "key 1C0D\nkey 011B\n");
+}
+
+TEST(Machine, OptionsHelpVersionAndErrors) {
+    auto help = shell(prog() + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: pc_testprog [machine options] [--] [echo|"), std::string::npos);
+    for (const char* opt : {"--drive=L:DIR", "--lpt1=", "--com2", "--db=PATH", "--no-db", "--db-int=HEX",
+                            "--keys=TEXT", "--screen=FILE", "--screen-attr=FILE", "--date=YYYY-MM-DD",
+                            "--date-order", "--memory=BYTES", "--version"})
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    EXPECT_EQ(shell(prog() + " --version").status, 0);
+    auto bad = shell(prog() + " --keys='{WHAT}' echo", true);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.out.find("unknown key {WHAT}"), std::string::npos);
+    EXPECT_NE(bad.out.find("Usage: pc_testprog"), std::string::npos);
+    // "--" ends the machine options: what follows is the program's.
+    auto words = shell(prog() + " --keys= -- --help", true);
+    EXPECT_EQ(words.status, 2);
+    EXPECT_NE(words.out.find("unknown word"), std::string::npos);
+}
+
+TEST(Machine, EveryEndRunsTheSameWay) {
+    pctest::TempDir t;
+    auto err = shell(prog() + " --keys= --screen=" + t.file("e.txt") + " error");
+    EXPECT_EQ(err.status, 1);
+    EXPECT_EQ(err.out, "\n? Error: something broke\n");
+    EXPECT_NE(t.read("e.txt").find("--- screen 1: exit 1\n"), std::string::npos);
+    auto thrown = shell(prog() + " --keys= throw", true);
+    EXPECT_EQ(thrown.status, 1);
+    EXPECT_NE(thrown.out.find("internal error: thrown on purpose"), std::string::npos);
+    auto brk = shell(prog() + " --keys=ab{CTRL-BREAK}c break");
+    EXPECT_EQ(brk.status, 1);
+    EXPECT_EQ(brk.out, "^C\n");
+}
+
+TEST(Machine, PrinterFileInTheWorkingDirectoryByDefault) {
+    pctest::TempDir t;
+    auto r = shell("cd " + t.path() + " && " + prog() + " --keys= print hello && " + prog() + " --keys= print _again");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(t.read("LPT1.OUT"), "hello_again");
+    EXPECT_EQ(shell(prog() + " --keys= --lpt1=fault:paperout print x").status, 3);
+}
+
+TEST(Machine, TheTerminalIsRestoredAfterAnErrorExit) {
+    if (shell("command -v script >/dev/null").status != 0) GTEST_SKIP() << "no script(1)";
+    pctest::TempDir t;
+    // script(1) gives the program a terminal, so the ncurses front end runs;
+    // its stdin stays open for a while so that it sends nothing.
+    for (const char* how : {"error", "throw"}) {
+        std::string inner = "stty -g > " + t.file("before") + "; " + prog() + " " + how +
+                            "; echo rc=$?; stty -g > " + t.file("after");
+        auto r = shell("(sleep 2 | TERM=xterm timeout 30 script -qec '" + inner + "' /dev/null)");
+        EXPECT_NE(r.out.find("\033[?1049h"), std::string::npos) << "no full-screen mode: " << how;
+        EXPECT_NE(r.out.find("rc=1"), std::string::npos) << r.out;
+        ASSERT_TRUE(t.exists("after")) << how;
+        EXPECT_EQ(t.read("before"), t.read("after")) << how;
+        size_t left = r.out.rfind("\033[?1049l");
+        ASSERT_NE(left, std::string::npos) << how;
+        // What the program wrote after its last key wait stays readable after
+        // the full screen is gone.
+        if (std::string(how) == "error") {
+            EXPECT_NE(r.out.find("? Error: something broke", left), std::string::npos);
+        }
+    }
+}

@@ -1,0 +1,96 @@
+// Printer and serial ports: file targets, pipes, simulated faults with the PC
+// printer BIOS status bits, and what DOS makes of them.
+#include <gtest/gtest.h>
+
+#include "pc/bios/ports.h"
+#include "pc/detail.h"
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
+#include "pctest.h"
+
+using namespace pc::ports;
+
+namespace {
+constexpr uint8_t READY = PRN_NOT_BUSY | PRN_SELECTED;
+}
+
+TEST(Ports, AFileTargetIsCreatedOnlyWhenSomethingIsPrintedAndAppendedTo) {
+    pctest::TempDir t;
+    t.write("old.prn", "before|");
+    {
+        pc::TestMachine m({"--lpt1=" + t.file("old.prn"), "--lpt2=" + t.file("unused.prn")});
+        EXPECT_EQ(printerStatus(0), READY);
+        EXPECT_EQ(printerSend(0, 'A'), READY);
+        EXPECT_EQ(pc::dos::printerOut('B'), pc::dos::OK);
+        EXPECT_EQ(printerStatus(1), READY);
+        EXPECT_EQ(printerStatus(3), PRN_TIMEOUT);  // no LPT4
+    }
+    EXPECT_EQ(t.read("old.prn"), "before|AB");
+    EXPECT_FALSE(t.exists("unused.prn"));
+}
+
+TEST(Ports, PipeTarget) {
+    pctest::TempDir t;
+    {
+        pc::TestMachine m({"--lpt3=|cat > " + t.file("piped")});
+        for (char c : std::string("via pipe")) printerSend(2, uint8_t(c));
+    }
+    EXPECT_EQ(t.read("piped"), "via pipe");
+}
+
+TEST(Ports, FaultsFailFromByteNForKSendsWithTheirStatusBits) {
+    pctest::TempDir t;
+    {
+        pc::TestMachine m({"--lpt1=fault:paperout,at=2,times=2:" + t.file("f.prn"),
+                           "--lpt2=fault:offline"});
+        EXPECT_EQ(printerStatus(0), READY);
+        EXPECT_EQ(printerSend(0, '1'), READY);
+        EXPECT_EQ(printerSend(0, '2'), READY);
+        EXPECT_EQ(printerStatus(0), PRN_PAPER_OUT | PRN_IO_ERROR);
+        EXPECT_EQ(printerSend(0, 'x'), PRN_PAPER_OUT | PRN_IO_ERROR | PRN_TIMEOUT);
+        EXPECT_EQ(pc::dos::printerOut('y'), pc::dos::ERR_WRITE_FAULT);
+        EXPECT_EQ(printerStatus(0), READY);  // the paper is back
+        EXPECT_EQ(printerSend(0, '3'), READY);
+        EXPECT_EQ(printerStatus(1), PRN_IO_ERROR);  // off line: not selected, busy
+        EXPECT_EQ(printerInit(1), PRN_IO_ERROR);
+        EXPECT_EQ(printerSend(1, 'z'), PRN_IO_ERROR | PRN_TIMEOUT);
+    }
+    EXPECT_EQ(t.read("f.prn"), "123");
+}
+
+TEST(Ports, DosWritesToAFailingPrinterReportTheBytesThatWentThrough) {
+    pc::TestMachine m({"--lpt1=fault:offline,at=3"});
+    auto h = pc::dos::open("LPT1", pc::dos::OPEN_WRITE);
+    auto r = pc::dos::write(h.handle, "abcdef", 6);
+    EXPECT_EQ(r.err, pc::dos::ERR_WRITE_FAULT);
+    EXPECT_EQ(r.count, 3u);
+    EXPECT_TRUE(pc::dos::isCritical(r.err));
+}
+
+TEST(Ports, SerialLines) {
+    pctest::TempDir t;
+    {
+        pc::TestMachine m({"--com1=" + t.file("c1"), "--com2=fault:offline"});
+        EXPECT_EQ(serialInit(0, 0xE3) >> 8, COM_TSRE | COM_THRE);
+        EXPECT_EQ(serialSend(0, 'S'), COM_TSRE | COM_THRE);
+        EXPECT_EQ(pc::dos::auxOut('T'), pc::dos::OK);
+        EXPECT_TRUE(serialSend(1, 'x') & COM_TIMEOUT);
+        EXPECT_EQ(pc::dos::write(pc::dos::STDAUX, "U", 1).count, 1u);
+        EXPECT_TRUE(serialStatus(5) >> 8 & COM_TIMEOUT);
+    }
+    EXPECT_EQ(t.read("c1"), "STU");
+}
+
+TEST(Ports, BadTargetsAreRefused) {
+    std::string error;
+    for (const char* bad : {"fault:smoke", "fault:offline,at=x", "fault:offline,when=3", "|", ""})
+        EXPECT_FALSE(pc::detail::validTarget(bad, error)) << bad;
+    for (const char* good : {"fault:offline", "fault:paperout,at=10,times=1:/tmp/x", "|lp", "out.prn"})
+        EXPECT_TRUE(pc::detail::validTarget(good, error)) << good;
+}
+
+TEST(Ports, APrinterThatCannotBeOpenedFails) {
+    pc::TestMachine m({"--lpt1=/nonexistent-dir/x.prn"});
+    EXPECT_TRUE(printerSend(0, 'a') & PRN_IO_ERROR);
+    EXPECT_EQ(pc::dos::printerOut('a'), pc::dos::ERR_WRITE_FAULT);
+}
