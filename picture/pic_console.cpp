@@ -54,7 +54,6 @@ int pic_wait_choice(bool withEsc) {
     for (;;) {
         int key = pic_get_key();
         if (key == 13 || (withEsc && key == 27)) return key;
-        if (key == 0) pic_get_key();   // the scan code of an extended key
         pic_bell();
     }
 }

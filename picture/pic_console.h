@@ -21,5 +21,5 @@ void pic_status(const char* text);
 void pic_warning(const char* text);
 
 // Waits for Enter (13), or also Esc (27) when `withEsc`; every other key sounds
-// the bell (an extended key counts as one key). Returns 13 or 27.
+// the bell (an extended key is two keys: 0, then its scan code). Returns 13 or 27.
 int pic_wait_choice(bool withEsc);

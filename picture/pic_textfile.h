@@ -8,7 +8,7 @@
 class PicTextFile {
 public:
     PicTextFile() = default;
-    ~PicTextFile() { close(); }
+    ~PicTextFile() = default;   // files are closed by their readers (DOS closes the rest at exit)
     PicTextFile(const PicTextFile&) = delete;
     PicTextFile& operator=(const PicTextFile&) = delete;
 

@@ -1,0 +1,183 @@
+// What the picture program sends: the job, page, heading and caption bytes,
+// the devices and their ports, the not-on-line dialog and the form prompt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "w5_support.h"
+
+namespace {
+
+// A page printer 8 dots wide whose control sequences are readable words and
+// whose empty raster rows send nothing: its output is the framing alone.
+const std::string kFrameHardware = crlf({
+    "* framing only",
+    "/A",
+    "F1,1", "A0", "S8,0", "T1,2,0,0", "C0", "B1", "O0,0", "N0", "G0", "U0", "H1", "Y1", "R300",
+    "K0",
+    "E0,3,60,74,62",       // <J>
+    "E1,4,60,47,74,62",    // </J>
+    "E2,3,60,80,62",       // <P>
+    "E3,3,60,66,62",       // <B>
+    "E5,4,60,47,80,62",    // </P>
+    "E9,1,124",            // |
+    "/B  the same with manual feed",
+    "F1,1", "A0", "S8,0", "T1,0,0,0", "C0", "B1", "O0,0", "N0", "G0", "U1", "H1", "Y1", "R150",
+    "E0,3,60,74,62", "E1,4,60,47,74,62", "E2,3,60,80,62", "E5,4,60,47,80,62",
+});
+
+const std::string kTwoPages = crlf({
+    "T,1,1,0,2,FRAMES,First caption,The heading, with comma",
+    "P,1,1,1",
+    "P,2,1,2",
+});
+
+const std::string kFramed =
+    "<J>\x1b*t300R"
+    "<P>The heading, with comma|First caption<B></P>"
+    "<P>The heading, with comma|Page 2, Row 2, Col 1<B></P>"
+    "</J>";
+
+class W5Output : public W5Test {
+protected:
+    void SetUp() override {
+        W5Test::SetUp();
+        write("sys/FRAME.GHF", kFrameHardware);
+        write("PIC.INT", kTwoPages);
+    }
+};
+
+TEST_F(W5Output, JobPageHeadingAndCaptionBytes) {
+    params({"PL 066", "PO FRAME,A,LPT1"});
+    W5Result r = run("", {"sys", "PIC.INT"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read("lpt1.out"), kFramed);
+}
+
+TEST_F(W5Output, FileDeviceIsCreatedAnewWithAProbeByte) {
+    write("OUT.PRN", "old contents that must go");
+    params({"PO FRAME,a,out.prn"});
+    EXPECT_EQ(run("", {"sys", "PIC.INT"}).code, 0);
+    EXPECT_EQ(read("OUT.PRN"), std::string(1, '\0') + kFramed);
+    EXPECT_FALSE(exists("lpt1.out"));
+}
+
+TEST_F(W5Output, Devices) {
+    struct Case {
+        const char* device;
+        std::string option;   // the port's target
+        const char* target;
+        std::string probe;    // the probe byte of the DOS auxiliary device
+    };
+    const Case cases[] = {
+        {"lpt1", "--lpt1=port.out", "port.out", ""},
+        {"LPT2", "--lpt2=port.out", "port.out", ""},
+        {"LPT3", "--lpt3=port.out", "port.out", ""},
+        {"prn", "--lpt1=port.out", "port.out", ""},
+        {"COM1", "--com1=port.out", "port.out", std::string(1, '\0')},
+        {"aux", "--com1=port.out", "port.out", std::string(1, '\0')},
+        {"com", "--com2=port.out", "port.out", std::string(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        params({std::string("PO FRAME,A,") + c.device, "CP 2,9600,E,7,2,0"});
+        W5Result r = run("", {"sys", "PIC.INT"}, {c.option});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(read(c.target), c.probe + kFramed);
+        std::filesystem::remove(dir / c.target);
+    }
+}
+
+TEST_F(W5Output, NotOnLineRetryGivesTheSameBytes) {
+    params({"PO FRAME,A,LPT1"});
+    W5Result r = run("x{ENTER}{ENTER}", {"sys", "PIC.INT"},
+                     {"--lpt1=fault:offline,at=10,times=2:lpt1.out"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read("lpt1.out"), kFramed);
+    const std::string question = "W5 Output device is not on-line. [ENTER to retry, ESC to exit]. ";
+    EXPECT_EQ(r.waitRow(0).rfind(question, 0), 0u) << r.waitRow(0);
+    EXPECT_EQ(r.waitRow(1).rfind(question, 0), 0u);   // "x" only beeps
+    EXPECT_EQ(r.waitRow(2).rfind(question, 0), 0u);   // the second failure
+}
+
+TEST_F(W5Output, NotOnLineEscEndsThroughUserAbort) {
+    params({"PO FRAME,A,LPT1"});
+    // Esc, Enter on "W599  User abort."; the job end fails too: Esc, Enter again.
+    W5Result r = run("{ESC}{ENTER}{ESC}{ENTER}", {"sys", "PIC.INT", "D"},
+                     {"--lpt1=fault:offline,at=10:lpt1.out"});
+    EXPECT_EQ(r.code, 99);
+    EXPECT_EQ(r.waitRow(1), "W599  User abort." + kEnterSign + std::string(80 - 17 - 4, ' '));
+    EXPECT_EQ(read("lpt1.out"), std::string(kFramed).substr(0, 10));
+    // The second message came while the termination ran: the program ends at
+    // once, and the intermediate file stays although "D" was given.
+    EXPECT_TRUE(exists("PIC.INT"));
+}
+
+TEST_F(W5Output, FormPromptWithManualFeed) {
+    // Two printable rows a page: the keyboard is polled once before the page's
+    // (no) elements and once before each row, and each poll takes a key; the
+    // three "x" go to those polls.
+    params({"PL 003", "PO FRAME,B,LPT1"});
+    const std::string prompt = "W5 Insert new form now. [ENTER to continue, ESC to exit.] ";
+    W5Result r = run("{ENTER}xxx{ENTER}", {"sys", "PIC.INT"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.waitRow(0).rfind(prompt, 0), 0u) << r.waitRow(0);
+    EXPECT_EQ(r.waitRow(1).rfind(prompt, 0), 0u) << r.waitRow(1);   // before every page
+    EXPECT_EQ(r.waitRow(0, 14), std::string(26, ' ') + "\u2551     Page   1 of   2      \u2551" +
+                                    std::string(26, ' '));
+    EXPECT_EQ(r.waitRow(1, 14), std::string(26, ' ') + "\u2551     Page   2 of   2      \u2551" +
+                                    std::string(26, ' '));
+    EXPECT_EQ(read("lpt1.out"), "<J>\x1b*t150R<P></P><P></P></J>");
+
+    std::filesystem::remove(dir / "lpt1.out");
+    r = run("{ESC}{ENTER}", {"sys", "PIC.INT", "D"});   // Esc at the first form prompt
+    EXPECT_EQ(r.code, 99);
+    EXPECT_FALSE(exists("PIC.INT"));
+    EXPECT_EQ(r.waitRow(1), "W599  User abort." + kEnterSign + std::string(80 - 17 - 4, ' '));
+    EXPECT_EQ(read("lpt1.out"), "<J>\x1b*t150R</J>");   // the job end, no page
+}
+
+// The bands of a page read the page again each time: a small raster budget
+// gives many bands and the same rows.
+TEST_F(W5Output, BandsRereadThePage) {
+    params({"PL 066", "PO PCL,A,LPT1"});
+    std::filesystem::copy_file(std::filesystem::path(WB_SOURCE_DIR) / "sample/pictures/ORDERS.INT",
+                               dir / "ORDERS.INT",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(run("", {"sys", "ORDERS.INT"}).code, 0);
+    std::string oneBand = read("lpt1.out");
+    std::filesystem::remove(dir / "lpt1.out");
+    EXPECT_EQ(run("", {"sys", "ORDERS.INT"}, {"--memory=40000"}).code, 0);
+    EXPECT_EQ(read("lpt1.out"), oneBand);
+    EXPECT_EQ(oneBand.rfind("\x1b" "E\x1b*t150R", 0), 0u);
+    EXPECT_GT(oneBand.size(), 1000u);
+}
+
+// Every sample hardware option prints the sample picture.
+TEST_F(W5Output, SampleHardwareFiles) {
+    std::filesystem::copy_file(std::filesystem::path(WB_SOURCE_DIR) / "sample/pictures/ORDERS.INT",
+                               dir / "ORDERS.INT");
+    struct Case {
+        const char* po;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"PO PIN8,A,LPT1", "\x1b@\x1b" "CB"},
+        {"PO PIN8,B,LPT1", "\x1b@\x1b" "CB"},
+        {"PO PIN24,A,LPT1", "\x1b@\x1b" "CB"},
+        {"PO PCL,A,LPT1", "\x1b" "E\x1b*t150R"},
+        {"PO PCL,B,LPT1", "\x1b" "E\x1b*t300R"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.po);
+        params({"PL 066", c.po});
+        W5Result r = run("", {"sys", "ORDERS.INT"});
+        EXPECT_EQ(r.code, 0);
+        std::string bytes = read("lpt1.out");
+        EXPECT_EQ(bytes.rfind(c.start, 0), 0u);
+        EXPECT_GT(bytes.size(), 2000u);
+        std::filesystem::remove(dir / "lpt1.out");
+    }
+}
+
+}  // namespace
