@@ -34,7 +34,7 @@ function(wb_tests prefix)
     target_compile_definitions(${exe} PRIVATE
       WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" WB_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
       WB_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_PREFIX "${prefix}."
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
