@@ -46,18 +46,16 @@ void sendText(const char* text) {
 
 // ---- Opening.
 
-// A file or DOS device: a device is used as it is; a regular file is removed
-// and created anew; a name that does not exist is created.
+// A file or DOS device: a device is used as it is; a file that is there is
+// created anew by truncating it in place, and a name that does not exist is
+// created. The name is never unlinked, so that a name the host holds as
+// something other than a regular file (a device node) is written to, never
+// removed; a directory or a read-only file does not open.
 int32_t openFile(const char* name) {
     auto r = pc::dos::open(name, pc::dos::OPEN_WRITE);
     if (r.err == pc::dos::OK) {
         if (pc::dos::isDevice(r.handle)) return r.handle;
         pc::dos::close(r.handle);
-        auto a = pc::dos::getAttributes(name);
-        if (a.err != pc::dos::OK ||
-            (a.attr & (pc::dos::ATTR_DIRECTORY | pc::dos::ATTR_VOLUME)))
-            return -1;
-        pc::dos::remove(name);
     } else if (r.err != pc::dos::ERR_FILE_NOT_FOUND) {
         return -1;
     }

@@ -181,3 +181,48 @@ TEST_F(W5Output, SampleHardwareFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(W5Output, FileDeviceFailures) {
+    // A full disk: the probe byte does not go.
+    if (std::filesystem::exists("/dev/full")) {
+        params({"PO FRAME,A,/dev/full"});
+        W5Result r = run("{ENTER}", {"sys", "PIC.INT"});
+        EXPECT_EQ(r.code, 99);
+        EXPECT_EQ(r.waitRow(0).rfind("W509  Failed to write to output device." + kEnterSign, 0), 0u)
+            << r.waitRow(0);
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));   // written to, never removed
+    }
+    // A read-only file is neither removed nor written.
+    write("RO.PRN", "keep");
+    std::filesystem::permissions(dir / "RO.PRN", std::filesystem::perms::owner_read);
+    params({"PO FRAME,A,RO.PRN"});
+    W5Result r = run("{ENTER}", {"sys", "PIC.INT"});
+    EXPECT_EQ(r.code, 99);
+    EXPECT_EQ(r.waitRow(0).rfind("W507  Failed to open output device : RO.PRN" + kEnterSign, 0), 0u)
+        << r.waitRow(0);
+    EXPECT_EQ(read("RO.PRN"), "keep");
+}
+
+TEST_F(W5Output, SerialPortRetriesWithinItsTimeOut) {
+    // Three failed sends are retried at once, without the dialog.
+    params({"PO FRAME,A,COM", "CP 1,2400,O,8,1,5"});
+    W5Result r = run("", {"sys", "PIC.INT"}, {"--com1=fault:offline,at=12,times=3:com.out"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(read("com.out"), std::string(1, '\0') + kFramed);
+
+    // Without a limit the program waits for the port; Esc opens the interrupt
+    // dialog there, and Esc in it ends with 98 (a second time while the job
+    // end waits, when the termination is already under way).
+    std::filesystem::remove(dir / "com.out");
+    params({"PO FRAME,A,COM", "CP 1,2400,O,8,1,9999"});
+    r = run("{ESC}{ESC}{ESC}{ESC}", {"sys", "PIC.INT"},
+            {"--com1=fault:offline,at=12:com.out"});
+    EXPECT_EQ(r.code, 98);
+    EXPECT_EQ(r.waitRow(0).rfind("W599  User Interrupt. [ENTER to continue, ESC to exit.] ", 0), 0u)
+        << r.waitRow(0);
+    EXPECT_EQ(read("com.out"), std::string(1, '\0') + std::string(kFramed).substr(0, 11));
+}
+
+}  // namespace
