@@ -106,7 +106,8 @@ void pic_init(const std::string& sysdir) {
     pic_initialised = 0;
     pic_clear_screen();
     pc::dos::setBreakHandler(onBreak);
-    if (pc::dos::breakHandler() != onBreak) pic_fatal("W5XX  Internal error : ", "Control Break Set.");
+    if (pc::dos::breakHandler() != onBreak)
+        pic_fatal("W5XX  Internal error : ", "Control Break Set.");
 
     pic_read_params(sysdir);
     if (!pic_params.hardwareFile[0] || !pic_params.deviceName[0] || pic_params.optionLetter == ' ')

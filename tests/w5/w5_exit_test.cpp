@@ -224,6 +224,43 @@ TEST_F(W5Exit, FatalMessages) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "ADIR"));
 }
 
+// The screen attributes of the S3 line: the box in the normal one, the picture
+// name and a message's argument highlighted, the message in the warning one.
+TEST_F(W5Exit, ScreenAttributes) {
+    write("PIC.INT", kPicture);
+    params({"S3 023 031 079", "PO PIN8,A,LPT1"});
+    W5Result r = run("", {"sys", "PIC.INT"}, {"--screen-attr=attr.txt"});
+    ASSERT_EQ(r.code, 0);
+    auto attrs = snapshots("attr.txt");
+    ASSERT_FALSE(attrs.empty());
+    auto cells = [](const std::string& row, int from, int count) {
+        return row.substr(size_t(from) * 2, size_t(count) * 2);
+    };
+    auto repeat = [](const char* hex, int n) {
+        std::string s;
+        while (n-- > 0) s += hex;
+        return s;
+    };
+    const Snapshot& last = attrs.back();
+    EXPECT_EQ(cells(last.rows[9], 26, 28), repeat("17", 28));
+    EXPECT_EQ(cells(last.rows[12], 37, 6), repeat("1F", 6));   // ORDERS
+    EXPECT_EQ(cells(last.rows[14], 32, 15), repeat("1F", 15));  // the page counter
+    EXPECT_EQ(cells(last.rows[24], 0, 64), repeat("17", 64));
+
+    params({"S3 023 031 079", "PO MISSING,A,LPT1"});
+    std::filesystem::remove(dir / "attr.txt");
+    r = run("{ENTER}", {"sys", "PIC.INT"}, {"--screen-attr=attr.txt"});
+    ASSERT_EQ(r.code, 99);
+    attrs = snapshots("attr.txt");
+    ASSERT_FALSE(attrs.empty());
+    const std::string& row = attrs[0].rows[24];
+    const int text = int(std::string("W520  Hardware file not found : ").size());
+    EXPECT_EQ(cells(row, 0, text), repeat("4F", text));
+    EXPECT_EQ(cells(row, text, 7), repeat("1F", 7));       // MISSING
+    EXPECT_EQ(cells(row, text + 7, 4), repeat("4F", 4));   // the Enter sign
+    EXPECT_EQ(cells(row, text + 11, 64 - text - 11), repeat("17", 64 - text - 11));
+}
+
 TEST_F(W5Exit, ArcElementsAreSkipped) {
     write("PIC.INT", crlf({"T,0.1,0.1,0,1,ARCS,C,H", "P,1,1,1", "A,1,2,3", "V,0,0,100,100"}));
     W5Result r = run("", {"sys", "PIC.INT"}, {"--memory=30000"});

@@ -73,6 +73,10 @@ std::vector<Snapshot> parseSnapshots(const std::string& text) {
 
 }  // namespace
 
+std::vector<Snapshot> W5Test::snapshots(const std::string& name) const {
+    return parseSnapshots(read(name));
+}
+
 W5Result W5Test::run(const std::string& keys, const std::vector<std::string>& args,
                      const std::vector<std::string>& options) const {
     std::vector<std::string> words = {std::string(WB_BIN_DIR) + "/w5", "--keys=" + keys,

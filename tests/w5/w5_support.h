@@ -35,6 +35,8 @@ protected:
     std::string write(const std::string& name, const std::string& text) const;
     std::string read(const std::string& name) const;   // "<missing>" when absent
     bool exists(const std::string& name) const;
+    // The snapshots of a screen file the run wrote (e.g. --screen-attr=FILE).
+    std::vector<Snapshot> snapshots(const std::string& name) const;
     // Replaces sys/PARAMS.DAT with these lines (CR LF).
     void params(std::initializer_list<std::string> lines) const;
 
