@@ -153,10 +153,8 @@ TEST_F(W5Output, BandsRereadThePage) {
     EXPECT_GT(oneBand.size(), 1000u);
 }
 
-// Every sample hardware option prints the sample picture.
+// Every sample hardware option prints the sample pictures.
 TEST_F(W5Output, SampleHardwareFiles) {
-    std::filesystem::copy_file(std::filesystem::path(WB_SOURCE_DIR) / "sample/pictures/ORDERS.INT",
-                               dir / "ORDERS.INT");
     struct Case {
         const char* po;
         std::string start;
@@ -168,15 +166,19 @@ TEST_F(W5Output, SampleHardwareFiles) {
         {"PO PCL,A,LPT1", "\x1b" "E\x1b*t150R"},
         {"PO PCL,B,LPT1", "\x1b" "E\x1b*t300R"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.po);
-        params({"PL 066", c.po});
-        W5Result r = run("", {"sys", "ORDERS.INT"});
-        EXPECT_EQ(r.code, 0);
-        std::string bytes = read("lpt1.out");
-        EXPECT_EQ(bytes.rfind(c.start, 0), 0u);
-        EXPECT_GT(bytes.size(), 2000u);
-        std::filesystem::remove(dir / "lpt1.out");
+    for (const char* picture : {"ORDERS.INT", "CUSTOMERS.INT"}) {
+        std::filesystem::copy_file(std::filesystem::path(WB_SOURCE_DIR) / "sample/pictures" / picture,
+                                   dir / picture);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(picture) + " " + c.po);
+            params({"PL 066", c.po});
+            W5Result r = run("", {"sys", picture});
+            EXPECT_EQ(r.code, 0);
+            std::string bytes = read("lpt1.out");
+            EXPECT_EQ(bytes.rfind(c.start, 0), 0u);
+            EXPECT_GT(bytes.size(), 2000u);
+            std::filesystem::remove(dir / "lpt1.out");
+        }
     }
 }
 
