@@ -26,35 +26,6 @@ uint64_t fromBe64(const std::string& s, size_t at) {
     return v;
 }
 
-// Appends one key field in an order-keeping form: texts escape their zero
-// bytes and end with two zeros, so that a prefix sorts before longer values.
-void appendKeyField(std::string& out, const Field& f, const uint8_t* p) {
-    switch (f.kind) {
-    case FieldKind::Text:
-        for (int i = 1; i <= p[0]; ++i) {
-            out += char(p[i]);
-            if (p[i] == 0) out += '\xFF';
-        }
-        out += '\0';
-        out += '\0';
-        break;
-    case FieldKind::Char:
-        out += char(p[0]);
-        break;
-    case FieldKind::Word: {
-        auto u = uint16_t(uint16_t(p[0] | (p[1] << 8)) ^ 0x8000);
-        out += char(u >> 8);
-        out += char(u & 0xFF);
-        break;
-    }
-    case FieldKind::Date:
-        out.append(reinterpret_cast<const char*>(p), 10);
-        break;
-    default:
-        break;
-    }
-}
-
 // Bytes of a field value as a caller passes it (the stored form of a text
 // field is its length byte and its characters).
 uint16_t valueBytes(const Field& f, const uint8_t* p, uint16_t size) {
@@ -271,14 +242,7 @@ void Engine::erase(DbKey k) {
 // ---------------------------------------------------------------- sets
 
 std::string Engine::keyOf(const SetType& s, int type, const uint8_t* image) const {
-    std::string key;
-    int slot = s.memberSlot(type);
-    const RecordType& r = schema().records()[size_t(type)];
-    for (int fi : s.keyFields[size_t(slot)]) {
-        const Field& f = r.fields[size_t(fi)];
-        appendKeyField(key, f, image + f.offset);
-    }
-    return key;
+    return sortKey(schema(), s, type, image);
 }
 
 // A key value as a caller passes it for a keyed find: the key fields' stored

@@ -22,6 +22,47 @@ std::string upperName(std::string_view s) {
     return u;
 }
 
+// Appends one key field in an order-keeping form: texts escape their zero
+// bytes and end with two zeros, so that a prefix sorts before longer values.
+void appendKeyField(std::string& out, const Field& f, const uint8_t* p) {
+    switch (f.kind) {
+    case FieldKind::Text:
+        for (int i = 1; i <= p[0]; ++i) {
+            out += char(p[i]);
+            if (p[i] == 0) out += '\xFF';
+        }
+        out += '\0';
+        out += '\0';
+        break;
+    case FieldKind::Char:
+        out += char(p[0]);
+        break;
+    case FieldKind::Word: {
+        auto u = uint16_t(uint16_t(p[0] | (p[1] << 8)) ^ 0x8000);
+        out += char(u >> 8);
+        out += char(u & 0xFF);
+        break;
+    }
+    case FieldKind::Date:
+        out.append(reinterpret_cast<const char*>(p), 10);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string sortKey(const Schema& schema, const SetType& s, int type, const uint8_t* image) {
+    std::string key;
+    int slot = s.memberSlot(type);
+    if (slot < 0) return key;
+    const RecordType& r = schema.records()[size_t(type)];
+    for (int fi : s.keyFields[size_t(slot)]) {
+        const Field& f = r.fields[size_t(fi)];
+        appendKeyField(key, f, image + f.offset);
+    }
+    return key;
+}
+
 int RecordType::findField(std::string_view name) const {
     auto it = fieldByName.find(upperName(name));
     return it == fieldByName.end() ? -1 : it->second;

@@ -78,4 +78,10 @@ std::string_view designDdl();
 
 std::string upperName(std::string_view s);
 
+// Sort keys in an order-keeping byte form: the key fields one after another,
+// texts with their zero bytes escaped and two zeros at their end (a prefix sorts
+// before longer values), words with the sign bit flipped, high byte first.
+void appendKeyField(std::string& out, const Field& f, const uint8_t* stored);
+std::string sortKey(const Schema& schema, const SetType& s, int type, const uint8_t* image);
+
 }  // namespace dbms

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dbms/abi.h"
+
 using DBMS_STATUS = uint16_t;
 
 // A record type, field or set name (at most 8 characters), or two joined by a
@@ -43,9 +45,24 @@ enum : DBMS_STATUS {
     DBS_BADINTERRUPT = 30,
     DBS_NODBMS = 60,
     DBS_NOTFOUND = 255,
+    // What a command gets that the manager does not carry out; no caller accepts it.
+    DBS_UNKNOWNCOMMAND = dbms::ST_UNKNOWNCOMMAND,
 };
 
 DBMS_STATUS DBINIT(uint16_t interruptNumber);
+
+// The common tail of every command entry: hands the code, the manager's data
+// segment and the argument record to the manager's entry; 60 while no manager
+// has been found.
+DBMS_STATUS DML_DISPATCH(uint16_t code, const dbms::CommandArgs& args);
+
+// The generic entry for any code of the manager's binding (1-147, 180-194,
+// 512-557): the arguments as the argument record holds them. A code outside the
+// binding has no entry and gets DBS_UNKNOWNCOMMAND. DML_COMMAND2 is the second
+// entry of the twelve codes that have two (15, 25, 34, 50, 58, 59, 60, 91, 92,
+// 93, 95, 96); it passes the same code.
+DBMS_STATUS DML_COMMAND(uint16_t code, const dbms::CommandArgs& args);
+DBMS_STATUS DML_COMMAND2(uint16_t code, const dbms::CommandArgs& args);
 
 // The 48 commands the system issues (code in the comment). Slot arguments are
 // the address of a 16-bit slot number (1..255); counts the address of a 32-bit
