@@ -37,8 +37,10 @@ inline void setDot(int64_t x, int64_t y) {
 }
 
 // Floor and ceiling of a quotient with a positive divisor.
-__int128 floorDiv(__int128 a, __int128 d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
-__int128 ceilDiv(__int128 a, __int128 d) { return -floorDiv(-a, d); }
+template <class Int>
+Int floorDiv(Int a, Int d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
+template <class Int>
+Int ceilDiv(Int a, Int d) { return -floorDiv(-a, d); }
 
 // The walk of a line whose major coordinate runs from `major0` over `steps`
 // positions and whose minor coordinate starts at `minor0` and moves by `step`
@@ -52,27 +54,47 @@ struct Walk {
     bool xMajor;
 };
 
+// The first step of the walk to take: the Bresenham state (minor increments k
+// and decision d) there, and the range of steps to walk; false when no step's
+// dot can fall inside the window. After i steps the minor coordinate has moved
+// k(i) = floor((2 m i + D - 1) / (2 D)) times. `Int` is wide enough for the
+// products of the differences with the window's bounds.
+template <class Int>
+bool walkRange(const Walk& w, int64_t minorLo, int64_t minorHi, int64_t& iLo, int64_t& iHi,
+               int64_t& k, int64_t& d) {
+    const Int D = w.steps, m = w.minorDiff;
+    const Int kLo = w.step > 0 ? minorLo - w.minor0 : w.minor0 - minorHi;
+    const Int kHi = w.step > 0 ? minorHi - w.minor0 : w.minor0 - minorLo;
+    if (m == 0) {
+        if (kLo > 0 || kHi < 0) return false;
+    } else {
+        const Int first = ceilDiv<Int>(2 * D * kLo - D + 1, 2 * m);
+        const Int last = floorDiv<Int>(2 * D * (kHi + 1) - D, 2 * m);
+        if (first > Int(iHi) || last < Int(iLo)) return false;
+        if (first > Int(iLo)) iLo = int64_t(first);
+        if (last < Int(iHi)) iHi = int64_t(last);
+    }
+    const Int k0 = (2 * m * Int(iLo) + D - 1) / (2 * D);
+    k = int64_t(k0);
+    d = int64_t(2 * m - D + 2 * m * Int(iLo) - 2 * D * k0);
+    return true;
+}
+
 void walkClipped(const Walk& w, int64_t majorLo, int64_t majorHi, int64_t minorLo,
                  int64_t minorHi, uint16_t mask) {
     const int64_t D = w.steps, m = w.minorDiff;
     int64_t iLo = majorLo - w.major0 > 0 ? majorLo - w.major0 : 0;
     int64_t iHi = majorHi - w.major0 < D - 1 ? majorHi - w.major0 : D - 1;
     if (iLo > iHi) return;
-    // Minor increments k after i steps: floor((2 m i + D - 1) / (2 D)).
-    __int128 kLo = w.step > 0 ? minorLo - w.minor0 : w.minor0 - minorHi;
-    __int128 kHi = w.step > 0 ? minorHi - w.minor0 : w.minor0 - minorLo;
-    if (m == 0) {
-        if (kLo > 0 || kHi < 0) return;
-    } else {
-        __int128 first = ceilDiv(2 * __int128(D) * kLo - D + 1, 2 * __int128(m));
-        __int128 last = floorDiv(2 * __int128(D) * (kHi + 1) - D, 2 * __int128(m));
-        if (first > iLo) iLo = first > iHi ? iHi + 1 : int64_t(first);
-        if (last < iHi) iHi = last < iLo ? iLo - 1 : int64_t(last);
-        if (iLo > iHi) return;
-    }
-    __int128 k0 = (2 * __int128(m) * iLo + D - 1) / (2 * __int128(D));
-    int64_t k = int64_t(k0);
-    int64_t d = int64_t(2 * __int128(m) - D + 2 * __int128(m) * iLo - 2 * __int128(D) * k0);
+    // Lines from scaled vectors are far shorter than 2^30 dots and stay within
+    // 2^30 of the window, so 64 bits hold every product; longer lines use 128.
+    constexpr int64_t SMALL = int64_t(1) << 30;
+    auto near = [&](int64_t v) { return v > -SMALL && v < SMALL; };
+    const bool small = D < SMALL && near(minorLo - w.minor0) && near(minorHi - w.minor0);
+    int64_t k = 0, d = 0;
+    if (!(small ? walkRange<int64_t>(w, minorLo, minorHi, iLo, iHi, k, d)
+                : walkRange<__int128>(w, minorLo, minorHi, iLo, iHi, k, d)))
+        return;
     int64_t major = w.major0 + iLo;
     int64_t minor = w.minor0 + (w.step > 0 ? k : -k);
     const int64_t up = 2 * m - 2 * D, flat = 2 * m;

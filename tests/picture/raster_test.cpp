@@ -137,6 +137,17 @@ TEST(Line, ClippedWalkSetsExactlyTheDotsOfTheFullWalk) {
     pic_dash_mask = 0;
 }
 
+TEST(Line, LinesOfMoreThan2To30DotsAreClippedExactly) {
+    TestRaster r(64, 8, 8);
+    ASSERT_EQ(pic_raster_init(), 0);
+    pic_band_setup(0);
+    pic_draw_line(INT32_MIN, 3, INT32_MAX, 3);
+    pic_draw_line(INT32_MIN, 0, INT32_MAX, 1);   // the minor step falls just before x = 0
+    DeviceDots expected;
+    for (int32_t x = 0; x < 64; ++x) expected.insert({x, 3}), expected.insert({x, 1});
+    EXPECT_EQ(TestRaster::bandDots(), expected);
+}
+
 struct LineCase {
     const char* what;
     int32_t x1, y1, x2, y2;
