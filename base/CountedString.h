@@ -84,11 +84,11 @@ struct CountedString {
     static constexpr int capacity() { return N; }
     int length() const { return len; }
     bool empty() const { return len == 0; }
-    uint8_t& operator[](int p) { return (&len)[p]; }          // 1-based; [0] is the length
-    uint8_t operator[](int p) const { return (&len)[p]; }
+    uint8_t& operator[](int p) { return bytes()[p]; }          // 1-based; [0] is the length
+    uint8_t operator[](int p) const { return bytes()[p]; }
     std::string_view view() const { return {reinterpret_cast<const char*>(data), len}; }
     std::string str() const { return std::string(view()); }
-    CountedRef ref() { return CountedRef{&len, uint8_t(N)}; }
+    CountedRef ref() { return CountedRef{bytes(), uint8_t(N)}; }
     operator CountedRef() { return ref(); }  // NOLINT: pass to routines taking a string and its maximum
 
     // Equal when lengths and characters are equal; less at the first differing
@@ -100,6 +100,11 @@ struct CountedString {
     bool operator<(const CountedString<M>& o) const {
         return compareBytes(view(), o.view()) < 0;
     }
+    // The whole record, length byte first (the routines reach the characters
+    // from it, so it must stand for the whole object, not the length alone).
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this); }
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
+
     static int compareBytes(std::string_view a, std::string_view b) {
         size_t n = a.size() < b.size() ? a.size() : b.size();
         int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
@@ -109,3 +114,5 @@ struct CountedString {
 };
 
 }  // namespace base
+
+static_assert(sizeof(base::CountedString<15>) == 16, "a counted string is its length byte and characters");
