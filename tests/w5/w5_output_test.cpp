@@ -214,6 +214,15 @@ TEST_F(W5Output, SerialPortRetriesWithinItsTimeOut) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(read("com.out"), std::string(1, '\0') + kFramed);
 
+    // The probe byte of the open fails once: the dialog, Enter, the probe again.
+    std::filesystem::remove(dir / "com.out");
+    r = run("{ENTER}", {"sys", "PIC.INT"}, {"--com1=fault:offline,times=1:com.out"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.waitRow(0).rfind("W5 Output device is not on-line. [ENTER to retry, ESC to exit]. ",
+                                 0),
+              0u) << r.waitRow(0);
+    EXPECT_EQ(read("com.out"), std::string(1, '\0') + kFramed);
+
     // Without a limit the program waits for the port; Esc opens the interrupt
     // dialog there, and Esc in it ends with 98 (a second time while the job
     // end waits, when the termination is already under way).
