@@ -57,6 +57,7 @@ struct W5Run {
     int exitCode = -1;
     std::string output;
     std::string screen;   // row 24 of every screen snapshot
+    std::string row23;    // row 23 at the end
 };
 
 // Runs W5 on `picture` with `memory` bytes free; keys for its dialogs.
@@ -81,6 +82,7 @@ W5Run runW5(const Printer& p, const std::string& picture, long memory, const std
     auto shots = readSnapshots((dir.path() / "screen.txt").string());
     for (const Snapshot& shot : shots)
         if (shot.rows.size() > 24) r.screen += shot.rows[24] + "\n";
+    if (!shots.empty() && shots.back().rows.size() > 23) r.row23 = shots.back().rows[23];
     return r;
 }
 
@@ -176,6 +178,25 @@ TEST(Printer, DecodedDrawingsAreTheSameForOneTwoAndFourBands) {
             }
         }
     }
+}
+
+TEST(Printer, ArcElementsAreSkippedInEveryBandWithAMessage) {
+    Printer p;
+    std::string withArc = drawing(0);
+    withArc.insert(withArc.find("S,0,8,0"), "A,1,2,3\r\n");
+    W5Run plain = runW5(p, drawing(0), memoryForBands(p, 4));
+    W5Run arc = runW5(p, withArc, memoryForBands(p, 4));
+    ASSERT_EQ(arc.exitCode, 0) << arc.screen;
+    EXPECT_EQ(arc.output, plain.output);
+    EXPECT_EQ(arc.row23.rfind("W512  ARC elements are not supported in this version.", 0), 0u) << arc.row23;
+    EXPECT_EQ(plain.row23.find("W512"), std::string::npos);
+}
+
+TEST(Printer, LessThanOneKilobyteFreeIsFailure1001) {
+    Printer p;
+    W5Run r = runW5(p, drawing(0), 1000, "{ENTER}");
+    EXPECT_EQ(r.exitCode, 99);
+    EXPECT_NE(r.screen.find("W502  Initialisation failed : 1001"), std::string::npos) << r.screen;
 }
 
 TEST(Printer, MemoryTooSmallForARowOrAPassGroupIsFailure1002) {
