@@ -1,0 +1,18 @@
+// The ncurses front end of the PC stand-in's console (pc/curses.cpp), as the
+// console (pc/console.cpp) drives it.
+#pragma once
+#include <csignal>
+
+namespace pc::detail::curses {
+
+bool start();              // takes over the terminal; false when it cannot
+void stop();               // draws the last screen and gives the terminal back
+void draw();               // draws the video buffer and the cursor
+// The next key as a PC key pair: waits when `wait`, else -1 when none is
+// there. Ctrl-C gives 0000h (the terminal's Ctrl-Break).
+int key(bool wait);
+void bell();
+// Gives the terminal back from a signal handler (a fatal signal).
+void restoreFromSignal();
+
+}  // namespace pc::detail::curses
