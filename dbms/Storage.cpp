@@ -150,6 +150,10 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view
         error = "the design database " + path + " is in use by another program";
         return nullptr;
     }
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+        error = "the design database " + path + " is damaged";
+        return nullptr;
+    }
     if (rc != SQLITE_OK) {
         error = "the design database " + path + " cannot be used: " + sqlite3_errmsg(s->db_);
         return nullptr;
