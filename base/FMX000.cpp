@@ -407,7 +407,11 @@ void FM_FIELDTABLE(TextArg rows, TextArg columns, TextArg widths, TextArg requir
 
 void FM_GETFIELD(const FIELD_TABLE& table, int16_t i, int16_t& row, int16_t& column,
                  int16_t& width, bool& required) {
-    if (i < 1 || i > FIELD_MAX) i = 1;
+    if (i < 1 || i > FIELD_MAX) {  // no such entry: an empty, optional field
+        row = column = width = 0;
+        required = false;
+        return;
+    }
     const FIELD_ENTRY& e = table.entries[i - 1];
     row = e.row;
     column = e.column;

@@ -62,6 +62,29 @@ TEST_F(LpTest, BuiltInCodesWithoutPointerFile) {
     EXPECT_EQ(printed(), INIT + "AB\r\nC\f");
 }
 
+TEST_F(LpTest, DeviceNameIsNoPointerFile) {
+    // "PRN.PTR" opens the printer device whatever the extension.
+    pc::TestMachine m(machineWords());
+    LP_SETUP("PRN");
+    EXPECT_EQ(LP_CODES().pageLength, 66);
+    EXPECT_EQ(LP_CODES().init, std::string_view("\x1B@"));
+}
+
+TEST_F(LpTest, MissingParameterFileStopsTheProgram) {
+    dir.write("LOST.PTR", dir.path() + "/nowhere\r\n\r\n\r\n");
+    pc::TestMachine m(machineWords());
+    try {
+        LP_SETUP(dir.path() + "/LOST");
+        ADD_FAILURE() << "set-up went on without its parameter file";
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.code, 1);
+    }
+    std::string screen;
+    for (int r = 0; r < 25; ++r) screen += basefixture::screenText(r);
+    EXPECT_NE(screen.find("? Error: File not found: " + dir.path() + "/nowhere\\PARAMS.DAT"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("  Error Code    3"), std::string::npos);  // path not found
+}
+
 TEST_F(LpTest, AttributesDroppedBeforeAddedInOrder) {
     {
         pc::TestMachine m(machineWords());
