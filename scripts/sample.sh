@@ -22,10 +22,10 @@ cp sample/dif/base/VESKDIF.001 "$work/BASE/VESKDIF.001"
 cd "$work"
 # The first load: drive D (the BASE folder), every kind in mode M.
 "$root/build/bin/r83" --keys='D{ENTER}{F9}' --drive="D:$work/BASE" --db=VESK.DES \
-  --lpt1="$work/BASE/REPORT.TXT" -- SYS PRINTER >/dev/null
+  --lpt1="$work/BASE/REPORT.TXT" -- SYS 'SYS\MATRIX' >/dev/null
 # The sample itself, on this terminal.
 status=0
-"$root/build/bin/r83" --db=VESK.DES --lpt1="$work/REPORT.TXT" -- SYS PRINTER || status=$?
+"$root/build/bin/r83" --db=VESK.DES --lpt1="$work/REPORT.TXT" -- SYS 'SYS\MATRIX' || status=$?
 
 echo
 echo "r83 ended with status $status."
