@@ -111,6 +111,7 @@ void refreshNow() {
 }
 
 void keyWait(bool snap) {
+    flushPorts();
     refreshNow();
     s.sinceWait.clear();
     if (snap) snapshot(-1);

@@ -21,6 +21,7 @@ void startDos(const Options& o);
 void stopDos();
 void startPorts(const Options& o);
 void stopPorts();
+void flushPorts();
 
 // Whether a machine is running at all (services called without one start a
 // default headless machine, so a stray call in a test does not crash).

@@ -159,6 +159,13 @@ void stopPorts() {
     for (auto& t : ports::s.port) ports::closeTarget(t);
 }
 
+// What has been printed reaches its target whenever the program waits for the
+// user, so a printout is complete on the host while the program sits at a prompt.
+void flushPorts() {
+    for (auto& t : ports::s.port)
+        if (t.out) std::fflush(t.out);
+}
+
 bool portWrite(int device, uint8_t ch) {
     if (device >= DEV_LPT1 && device <= DEV_LPT3) {
         uint8_t st = ports::printerSend(uint8_t(device - DEV_LPT1), ch);
