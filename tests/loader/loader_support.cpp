@@ -1,0 +1,83 @@
+// Helpers of the loader's unit tests.
+#include "loader_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pc/bios/video.h"
+#include "pc/machine.h"
+
+namespace loadertest {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "loadertest-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    char* made = mkdtemp(buf.data());
+    path_ = made ? made : pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+int difwrite(const std::string& dir, const std::vector<std::string>& lines, long capacity,
+             const std::string& extraOptions) {
+    std::string list = dir + "/.lines.txt";
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    writeFile(list, text);
+    std::string keys;
+    for (int i = 0; i < 50; ++i) keys += "{ENTER}";
+    std::string cmd = std::string(WB_BIN_DIR) + "/difwrite --drive=A:" + dir + " '--keys=" + keys + "'" +
+                      " " + extraOptions + " -- " + list + " A --capacity=" +
+                      std::to_string(capacity) + " > " + dir + "/.difwrite.out 2>&1";
+    int status = std::system(cmd.c_str());
+    std::filesystem::remove(list);
+    std::filesystem::remove(dir + "/.difwrite.out");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Ending runToEnd(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const pc::ProgramExit& e) {
+        return Ending{true, e.code, e.normalEnd};
+    }
+    return Ending{};
+}
+
+std::string sysDir() { return std::string(WB_BUILD_DIR) + "/sys"; }
+
+std::string screenText() { return pc::video::textSnapshot(); }
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
+    return n;
+}
+
+}  // namespace loadertest

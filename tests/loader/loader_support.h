@@ -1,0 +1,55 @@
+// Helpers of the loader's unit tests: temporary directories that stand for
+// drives, host files, volumes made with the difwrite tool, and running code
+// that may end the program on a test machine.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace loadertest {
+
+// A fresh host directory, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+// The lines joined, each followed by CR LF.
+std::string crlf(const std::vector<std::string>& lines);
+
+// Writes the lines as volumes in `dir` with build/bin/difwrite on drive A (each
+// volume a "diskette" of `capacity` bytes, the prompts answered with Enter).
+// Returns difwrite's exit status.
+int difwrite(const std::string& dir, const std::vector<std::string>& lines, long capacity,
+             const std::string& extraOptions = "");
+
+// How a piece of code ended: it returned, or it ended the program.
+struct Ending {
+    bool ended = false;  // the program ended (pc::ProgramExit)
+    int code = 0;        // its exit status
+    bool normal = false; // a normal end (committed) rather than an error stop
+};
+Ending runToEnd(const std::function<void()>& body);
+
+// The system directory with the sample parameter and message files.
+std::string sysDir();
+
+// The text of the current screen (25 lines of 80 characters).
+std::string screenText();
+
+// Counts the occurrences of `what` in `text`.
+int countOf(const std::string& text, const std::string& what);
+
+}  // namespace loadertest
