@@ -48,13 +48,17 @@ enum Status : uint16_t {
     ST_BADSLOT = 7,         // save slot number outside 1 to 255
     ST_NOCURRENT = 8,       // no current record / member / owner that the command needs
     ST_WRONGTYPE = 9,       // the record's type plays no such role in the set
-    ST_NOOWNER = 10,        // the set has no current owner (no current occurrence)
     ST_ALREADYMEMBER = 11,
     ST_NOTMEMBER = 12,
     ST_BADARGUMENT = 14,    // an argument the command needs is missing
     ST_NOTSORTED = 16,      // a keyed find on a set that is not sorted
     ST_DBFULL = 17,
     ST_DUPLICATE = 19,
+    // The set has no current owner, so there is no occurrence to work in. The
+    // loader's check for physical design data finds the first member of a set
+    // whose owner it has never made current, and takes this status (like 255) as
+    // "no physical design data".
+    ST_NOOWNER = 21,
     ST_SLOTFREE = 25,
     ST_STORAGE = 90,        // the storage failed (damaged file, I/O error)
     ST_UNKNOWNCOMMAND = 99, // a command code that the manager does not carry out
