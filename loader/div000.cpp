@@ -149,11 +149,13 @@ bool DV_REMOVABLE() { return DV_DRIVE == 'A' || DV_DRIVE == 'B'; }
 // for Esc; every other key only beeps.
 bool DV_PROMPTDISK() {
     base::FM_FLUSHKEYS();
+    // The number right-aligned in three positions, cut to one blank before a
+    // number of one or two digits and none before three.
     char out[12];
-    std::string_view digits = decimal(DV_VOLUME, 3, out);
-    if (digits.size() == 3 && digits[0] == ' ') digits.remove_prefix(1);  // one blank before 1-2 digits
+    std::string_view number = decimal(DV_VOLUME, 3, out);
+    if (number.size() == 3 && number[0] == ' ' && number[1] == ' ') number.remove_prefix(1);
     base::CountedString<80> prompt("Please insert diskette");
-    prompt += digits;
+    prompt += number;
     prompt += "  (\x11\xD9 - continue / Esc - quit) ";
     base::FM_WRITESTR(22, 0, base::FM_PROMPTATTR, prompt);
     uint8_t ch = 0, scan = 0;

@@ -1,6 +1,7 @@
 // Helpers of the loader's unit tests.
 #include "loader_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,12 +52,13 @@ int difwrite(const std::string& dir, const std::vector<std::string>& lines, long
     for (const std::string& l : lines) text += l + "\n";
     writeFile(list, text);
     std::string keys;
-    for (int i = 0; i < 50; ++i) keys += "{ENTER}";
+    for (size_t i = 0; i < lines.size() + 2; ++i) keys += "{ENTER}";
     std::string cmd = std::string(WB_BIN_DIR) + "/difwrite --drive=A:" + dir + " '--keys=" + keys + "'" +
                       " " + extraOptions + " -- " + list + " A --capacity=" +
                       std::to_string(capacity) + " > " + dir + "/.difwrite.out 2>&1";
     int status = std::system(cmd.c_str());
     std::filesystem::remove(list);
+    if (status != 0) std::fprintf(stderr, "%s\n%s", cmd.c_str(), readFile(dir + "/.difwrite.out").c_str());
     std::filesystem::remove(dir + "/.difwrite.out");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

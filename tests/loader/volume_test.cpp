@@ -81,6 +81,27 @@ TEST_F(Volumes, DisketteReadAsksForEachVolume) {
     DV_CLOSE();
 }
 
+TEST_F(Volumes, PromptNumberHasOneBlankBeforeOneOrTwoDigits) {
+    // One line a volume: 124 volumes, the last holding "$END".
+    std::vector<std::string> lines = {"V3.2"};
+    for (int i = 2; i <= 123; ++i) lines.push_back("L" + std::to_string(1000 + i));
+    lines.push_back("$END");
+    ASSERT_EQ(difwrite(dir.path(), lines, 7), 0);
+    ASSERT_TRUE(fileExists(dir.file("VESKDIF.124")));
+    std::string keys;
+    for (int i = 0; i < 124; ++i) keys += "{ENTER}";
+    start('A', keys);
+    std::vector<std::string> read;
+    EXPECT_EQ(readAll('A', read), 0);
+    EXPECT_EQ(read.size(), 123u);
+    std::string shown = screenFile();
+    EXPECT_EQ(countOf(shown, "Please insert diskette 7  ("), 1);
+    EXPECT_EQ(countOf(shown, "Please insert diskette 10  ("), 1);
+    EXPECT_EQ(countOf(shown, "Please insert diskette 12  ("), 1);
+    EXPECT_EQ(countOf(shown, "Please insert diskette123  ("), 1);
+    DV_CLOSE();
+}
+
 TEST_F(Volumes, EscAtSecondPromptGivesMinusOneWithTheLine) {
     ASSERT_EQ(difwrite(dir.path(), {"V3.2", "ONE", "TWO", "$END"}, 12), 0);
     start('A', "{ENTER}{ESC}");
