@@ -24,6 +24,7 @@ struct Handle {
     bool open = false;
     int fd = -1;          // host file, or -1 for a device
     int device = -1;      // detail::Device
+    bool hostDevice = false;  // fd is a host character device or pipe (no seeks, no truncation)
     uint8_t mode = OPEN_READWRITE;
 };
 
@@ -43,6 +44,10 @@ HandleResult addHandle(Handle h) {
     if (h.fd >= 0) ::close(h.fd);
     return HandleResult{ERR_TOO_MANY_OPEN, 0};
 }
+
+// A host entry that is written to as it is: a character device (a printer
+// port, /dev/null) or a pipe. It is never truncated or unlinked.
+bool streamNode(mode_t m) { return S_ISCHR(m) || S_ISFIFO(m); }
 
 Handle* handleOf(uint16_t h) {
     if (h >= MAX_HANDLES || !s.handles[h].open) return nullptr;
@@ -116,14 +121,23 @@ HandleResult create(const std::string& name, uint8_t attr) {
     if (r.err) return HandleResult{r.err, 0};
     if (r.last.find_first_of("*?") != std::string::npos) return HandleResult{ERR_PATH_NOT_FOUND, 0};
     struct stat st;
+    bool stream = false;
     if (r.exists && stat(r.host.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return HandleResult{ERR_ACCESS_DENIED, 0};
+        // Only a regular file is created anew (truncated); a host device node
+        // or pipe is written to as it is; anything else (a directory, a block
+        // device, a socket) and a read-only file are refused.
+        stream = streamNode(st.st_mode);
+        if ((!S_ISREG(st.st_mode) && !stream) || !(st.st_mode & S_IWUSR))
+            return HandleResult{ERR_ACCESS_DENIED, 0};
     }
-    int fd = ::open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int flags = stream ? O_WRONLY | O_NONBLOCK : O_RDWR | O_CREAT | O_TRUNC;
+    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return HandleResult{uint16_t(errno == ENOENT ? uint16_t(ERR_PATH_NOT_FOUND) : errnoToDos()), 0};
-    if (attr & ATTR_READONLY) fchmod(fd, 0444);
+    if (stream) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!stream && (attr & ATTR_READONLY)) fchmod(fd, 0444);
     Handle h;
     h.fd = fd;
+    h.hostDevice = stream;
     return addHandle(h);
 }
 
@@ -138,13 +152,17 @@ HandleResult open(const std::string& name, uint8_t mode) {
     if (!r.exists) return HandleResult{ERR_FILE_NOT_FOUND, 0};
     struct stat st;
     if (stat(r.host.c_str(), &st) != 0) return HandleResult{ERR_FILE_NOT_FOUND, 0};
-    if (S_ISDIR(st.st_mode)) return HandleResult{ERR_ACCESS_DENIED, 0};
+    bool stream = streamNode(st.st_mode);
+    if (!S_ISREG(st.st_mode) && !stream) return HandleResult{ERR_ACCESS_DENIED, 0};
     int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
-    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC);
+    // A pipe with no one at the other end must not hang the open.
+    int fd = ::open(r.host.c_str(), flags | O_CLOEXEC | (stream ? O_NONBLOCK : 0));
     if (fd < 0) return HandleResult{errnoToDos(), 0};
+    if (stream) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Handle h;
     h.fd = fd;
     h.mode = mode;
+    h.hostDevice = stream;
     return addHandle(h);
 }
 
@@ -197,6 +215,7 @@ CountResult write(uint16_t handle, const void* buf, uint32_t n) {
         return CountResult{OK, n};
     }
     if (n == 0) {
+        if (h->hostDevice) return CountResult{OK, 0};
         // DOS truncates (or extends) the file at the current position.
         off_t pos = lseek(h->fd, 0, SEEK_CUR);
         if (pos < 0 || ftruncate(h->fd, pos) != 0) return CountResult{errnoToDos(), 0};
@@ -216,7 +235,7 @@ CountResult seek(uint16_t handle, int32_t offset, uint8_t origin) {
     Handle* h = handleOf(handle);
     if (!h) return CountResult{ERR_INVALID_HANDLE, 0};
     if (origin > SEEK_FROM_END) return CountResult{ERR_INVALID_FUNCTION, 0};
-    if (h->fd < 0) return CountResult{OK, 0};
+    if (h->fd < 0 || h->hostDevice) return CountResult{OK, 0};
     int whence = origin == SEEK_FROM_START ? SEEK_SET : origin == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
     // DOS takes the offset from the start as unsigned 32 bits.
     off_t off = origin == SEEK_FROM_START ? off_t(uint32_t(offset)) : off_t(offset);
@@ -233,7 +252,9 @@ uint16_t remove(const std::string& name) {
     if (!r.exists) return r.last.find_first_of("*?") != std::string::npos ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND;
     struct stat st;
     if (stat(r.host.c_str(), &st) != 0) return ERR_FILE_NOT_FOUND;
-    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return ERR_ACCESS_DENIED;
+    // Only a regular file is ever unlinked: a directory, a read-only file and
+    // a host device node or pipe (which DOS would see as a device) are refused.
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return ERR_ACCESS_DENIED;
     if (::unlink(r.host.c_str()) != 0) return errnoToDos();
     return OK;
 }
@@ -245,6 +266,9 @@ uint16_t rename(const std::string& from, const std::string& to) {
     auto b = detail::resolve(to);
     if (b.err) return b.err;
     if (!a.exists) return ERR_FILE_NOT_FOUND;
+    struct stat st;
+    if (stat(a.host.c_str(), &st) != 0) return ERR_FILE_NOT_FOUND;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ERR_ACCESS_DENIED;  // a host device node
     if (a.drive != b.drive) return ERR_NOT_SAME_DEVICE;
     if (b.exists && a.host != b.host) return ERR_ACCESS_DENIED;
     if (::rename(a.host.c_str(), b.host.c_str()) != 0) return errnoToDos();
@@ -290,7 +314,7 @@ AttrResult getAttributes(const std::string& name) {
 
 bool isDevice(uint16_t handle) {
     Handle* h = handleOf(handle);
-    return h && h->fd < 0;
+    return h && (h->fd < 0 || h->hostDevice);
 }
 
 }  // namespace pc::dos

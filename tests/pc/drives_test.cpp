@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "pc/detail.h"
 #include "pc/dos/dos.h"
@@ -239,4 +240,39 @@ TEST(Drives, FileTimesCopyAndFreeSpaceFitsSixteenBits) {
     EXPECT_LE(f.freeClusters, f.totalClusters);
     // capacity in 32 bits cannot overflow
     EXPECT_LE(uint64_t(f.totalClusters) * f.sectorsPerCluster * f.bytesPerSector, 0xFFFFFFFFull);
+}
+
+TEST(Drives, HostDeviceNodesAreWrittenToButNeverTruncatedOrRemoved) {
+    pctest::TempDir t;
+    ASSERT_EQ(mkfifo(t.file("pipe").c_str(), 0666), 0);
+    // A character device of our own where we may make one (the null device),
+    // so that a fault here can never remove the system's.
+    bool ownNode = mknod(t.file("nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    pc::TestMachine m({"--drive=D:" + t.path(), "--drive=V:/dev"});
+    std::string dev = ownNode ? "D:NULLDEV" : "V:\\NULL";
+    for (bool viaCreate : {false, true}) {
+        HandleResult h = viaCreate ? create(dev) : pc::dos::open(dev, OPEN_WRITE);
+        ASSERT_EQ(h.err, OK) << viaCreate;
+        EXPECT_TRUE(isDevice(h.handle)) << viaCreate;
+        EXPECT_EQ(pc::dos::write(h.handle, "gone", 4).count, 4u);
+        EXPECT_EQ(pc::dos::write(h.handle, "", 0).err, OK);   // no truncation of a device
+        EXPECT_EQ(seek(h.handle, 5, SEEK_FROM_START).err, OK);
+        pc::dos::close(h.handle);
+    }
+    std::vector<std::string> nodes = {"D:PIPE"};
+    if (ownNode) nodes.push_back("D:NULLDEV");
+    for (const std::string& node : nodes) {
+        EXPECT_EQ(pc::dos::remove(node), ERR_ACCESS_DENIED) << node;
+        EXPECT_EQ(pc::dos::rename(node, node + "2"), ERR_ACCESS_DENIED) << node;
+    }
+    EXPECT_TRUE(t.exists("pipe"));
+    if (ownNode) {
+        EXPECT_TRUE(t.exists("nulldev"));
+    }
+    // A pipe nobody reads does not hang the open; a regular file is no device.
+    EXPECT_NE(create("D:PIPE").err, OK);
+    HandleResult f = create("D:PLAIN.TXT");
+    EXPECT_FALSE(isDevice(f.handle));
+    pc::dos::close(f.handle);
+    EXPECT_EQ(pc::dos::remove("D:PLAIN.TXT"), OK);
 }
