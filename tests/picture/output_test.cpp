@@ -12,6 +12,7 @@
 #include "picture/pic_device.h"
 #include "picture/pic_main.h"
 #include "picture/pic_params.h"
+#include "picture_support.h"
 #include "raster_fixture.h"
 
 namespace {
@@ -24,11 +25,13 @@ void setSlot(int slot, const std::string& bytes) {
     std::memcpy(e.bytes, bytes.data(), bytes.size());
 }
 
-// Everything the device writer sends, captured in a file of the test machine.
+// Everything the device writer sends, captured in a file of the test machine
+// (in a directory of its own: test processes run side by side).
 class Output : public ::testing::Test {
 protected:
     pc::TestMachine machine;
-    std::string path = "band_output.bin";
+    ScratchDir dir;
+    std::string path = (dir.path() / "band_output.bin").string();
     void SetUp() override {
         pic_hardware = PicHardware{};
         pic_position_unit = 1;
