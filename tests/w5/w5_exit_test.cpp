@@ -208,9 +208,7 @@ TEST_F(W5Exit, FatalMessages) {
         write("PIC.INT", c.picture);
         write("sys/PARAMS.DAT",
               c.params.empty() ? sample : "S3 007 015 112\r\n" + c.params[0] + "\r\n");
-        // The keyboard is polled before every element line, and a poll takes the
-        // key it finds: the "x" goes to the poll before the unknown line.
-        W5Result r = run(c.sent == "*" ? "x{ENTER}" : "{ENTER}", {"sys", "PIC.INT", "D"});
+        W5Result r = run(afterPolls("{ENTER}"), {"sys", "PIC.INT", "D"});
         EXPECT_EQ(r.code, 99);
         EXPECT_EQ(r.waitRow(0), c.message + kEnterSign + std::string(80 - c.message.size() - 4, ' '));
         EXPECT_FALSE(exists("PIC.INT"));   // the intermediate file was open: "D" deletes it

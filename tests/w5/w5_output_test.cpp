@@ -114,12 +114,10 @@ TEST_F(W5Output, NotOnLineEscEndsThroughUserAbort) {
 }
 
 TEST_F(W5Output, FormPromptWithManualFeed) {
-    // Two printable rows a page: the keyboard is polled once before the page's
-    // (no) elements and once before each row, and each poll takes a key; the
-    // three "x" go to those polls.
+    // The first prompt comes before any poll; the second after those of page 1.
     params({"PL 003", "PO FRAME,B,LPT1"});
     const std::string prompt = "W5 Insert new form now. [ENTER to continue, ESC to exit.] ";
-    W5Result r = run("{ENTER}xxx{ENTER}", {"sys", "PIC.INT"});
+    W5Result r = run("{ENTER}" + afterPolls("{ENTER}"), {"sys", "PIC.INT"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.waitRow(0).rfind(prompt, 0), 0u) << r.waitRow(0);
     EXPECT_EQ(r.waitRow(1).rfind(prompt, 0), 0u) << r.waitRow(1);   // before every page

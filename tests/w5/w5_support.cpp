@@ -25,6 +25,10 @@ std::string crlf(std::initializer_list<std::string> lines) {
     return s;
 }
 
+std::string afterPolls(const std::string& keys, int slack) {
+    return std::string(size_t(slack), 'x') + keys;
+}
+
 void W5Test::SetUp() {
     std::string tmpl = (fs::temp_directory_path() / "w5test-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
