@@ -49,6 +49,21 @@ TEST(Font, EveryPrintableCharacterHasStrokesAndTheTableHas730Words) {
     EXPECT_EQ(pic_glyph_stroke(255, 0, p), 0);
 }
 
+// Every stroke of every character, folded into one FNV-1a hash of its kind and
+// grid point: the value was computed from the font's published stroke list, so
+// a mistyped word anywhere in the table changes it.
+TEST(Font, TheStrokesOfAllCharactersMatchTheFontList) {
+    uint32_t hash = 2166136261u;
+    auto mix = [&hash](int v) { hash = (hash ^ uint32_t(v & 0xFF)) * 16777619u; };
+    for (int c = 0; c < 128; ++c)
+        for (const Stroke& st : strokes(c)) {
+            mix(st.kind);
+            mix(st.x);
+            mix(st.y);
+        }
+    EXPECT_EQ(hash, 0x526488F6u);
+}
+
 class Text : public ::testing::Test {
 protected:
     TestRaster raster{200, 120, 120};
