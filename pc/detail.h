@@ -60,15 +60,18 @@ bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::
 // The program did something other than poll the keyboard: a poll loop that
 // finds no key only counts as a wait when nothing else happens in between.
 void noteActivity();
-void typeFromTerminal();
+void typeFromTerminal();             // moves the terminal's waiting keys into the buffer
 std::optional<uint16_t> bufferedKey();  // the key at the head of the buffer, if one is there
-uint16_t takeKey();                  // takes the head key (one must be there)             // moves the terminal's waiting keys into the buffer
+uint16_t takeKey();                  // takes the head key (one must be there)
 uint16_t pairOfChar(uint8_t ch);     // the BIOS pair of a character key
 int cp437Of(char32_t u);             // the PC code of a Unicode character, or -1
 
 // ---- Ctrl-Break (pc/dos/console.cpp).
 void raiseBreak();                  // a Ctrl-Break (key, terminal Ctrl-C, SIGINT)
 bool breakPending();
+// The Ctrl-Break key came into the BIOS buffer (as 0000h): a break, and DOS's
+// console input owes the program one Ctrl-C character (03h) for it.
+void breakKeyTyped();
 
 // ---- Drives (pc/dos/drives.cpp): DOS or host name to host path.
 struct Resolved {

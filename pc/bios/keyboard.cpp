@@ -101,7 +101,7 @@ void loadStdinScript() {
 void typed(uint16_t pair) {
     if (pair == 0x5200) s.shift ^= 0x80;  // Ins
     s.buffer.push_back(pair);
-    if (pair == 0x0000) detail::raiseBreak();
+    if (pair == 0x0000) detail::breakKeyTyped();
 }
 
 bool scriptUsedUp() {
@@ -112,6 +112,17 @@ bool scriptUsedUp() {
 // Brings the next key into the buffer when it is empty: the script's next one,
 // or what the terminal has (waiting for it when `wait`). A used-up script ends
 // the machine when `wait`.
+//
+// How a key script meets a program that polls: a script has no notion of time,
+// so every poll of the keyboard (BIOS 16h function 01h, DOS 06h with FFh, and
+// so SY_KEYREADY and SY_CONSOLEIN) that finds the buffer empty types the
+// script's next key at once, as if the user had pressed it just before the
+// poll. A program that polls "to see whether a key was typed ahead" therefore
+// sees the next script key, and a loop that drains the type-ahead with polls
+// would eat the whole script: such code uses discardTypeAhead (a no-op for a
+// script), and a script that must feed a poll gives it a key of its own. Only
+// a used-up script makes a poll find nothing; after POLLS_BEFORE_WAIT such
+// polls in a row the poll counts as a wait for a key (snapshot, then exit 124).
 void fill(bool wait) {
     if (!s.buffer.empty()) return;
     if (s.source == Source::Terminal) {

@@ -21,6 +21,9 @@ struct State {
     BreakHandler handler = nullptr;
     int pendingScan = -1;     // the scan code owed after an extended key's 0
     bool inHandler = false;
+    // A Ctrl-Break was typed and DOS's console input has not yet given it as
+    // its Ctrl-C character (03h).
+    bool breakChar = false;
 };
 State s;
 volatile std::sig_atomic_t breakFlag = 0;
@@ -38,9 +41,13 @@ void takeCtrlC() {
 }
 
 // Reads a key for the character input functions: an extended key comes as 0,
-// its scan code at the next call.
+// its scan code at the next call; the Ctrl-Break key comes as Ctrl-C (03h).
 uint8_t nextChar(uint16_t pair) {
     uint8_t ch = uint8_t(pair), scan = uint8_t(pair >> 8);
+    if (pair == CTRL_BREAK) {
+        s.breakChar = false;
+        return 3;
+    }
     if (ch == 0 || ch == 0xE0) {
         if (ch == 0xE0 && scan == 0) return ch;
         s.pendingScan = scan;
@@ -125,6 +132,25 @@ void consoleWrite(const std::string& text) {
 
 // ---- Console input.
 
+namespace {
+
+// A Ctrl-Break that the program took from (or saw in) the keyboard BIOS
+// itself, as 0000h, still owes DOS's console input its Ctrl-C character (03h):
+// it comes before any further key and takes none, as DOS's console driver
+// gives it. Takes that debt; false when there is none.
+bool takeOwedBreak() {
+    if (!s.breakChar) return false;
+    s.breakChar = false;
+    // The key itself, when the program only peeked at it, is the same keystroke.
+    auto key = detail::bufferedKey();
+    if (key && *key == CTRL_BREAK) detail::takeKey();
+    return true;
+}
+
+int owedBreakChar() { return takeOwedBreak() ? 3 : -1; }
+
+}  // namespace
+
 int directConsoleInput() {
     pollCall();
     if (s.pendingScan >= 0) {
@@ -132,6 +158,7 @@ int directConsoleInput() {
         s.pendingScan = -1;
         return scan;
     }
+    if (int c = owedBreakChar(); c >= 0) return c;
     auto key = keyboard::peekKey();
     if (!key) return -1;
     return nextChar(detail::takeKey());
@@ -144,6 +171,7 @@ uint8_t consoleInputNoEcho() {
         s.pendingScan = -1;
         return scan;
     }
+    if (int c = owedBreakChar(); c >= 0) return uint8_t(c);
     return nextChar(keyboard::readKey());
 }
 
@@ -154,9 +182,15 @@ uint8_t consoleInputNoEchoBreak() {
         s.pendingScan = -1;
         return scan;
     }
+    if (takeOwedBreak()) {
+        // The Ctrl-C owed for a Ctrl-Break: this function's own check takes it.
+        breakFlag = 1;
+        checkBreak();
+    }
     for (;;) {
         uint16_t pair = keyboard::readKey();
         if (pair == CTRL_C || pair == CTRL_BREAK) {
+            s.breakChar = false;
             breakFlag = 1;
             checkBreak();  // a handler that returns: DOS reads again
             continue;
@@ -172,6 +206,7 @@ std::string bufferedInput(uint8_t maxLen) {
         uint16_t pair = keyboard::readKey();
         uint8_t ch = uint8_t(pair);
         if (pair == CTRL_C || pair == CTRL_BREAK) {
+            s.breakChar = false;
             breakFlag = 1;
             checkBreak();
             line.clear();
@@ -223,6 +258,10 @@ void terminate(uint8_t exitCode) {
 namespace pc::detail {
 
 void raiseBreak() { dos::breakFlag = 1; }
+void breakKeyTyped() {
+    dos::breakFlag = 1;
+    dos::s.breakChar = true;
+}
 bool breakPending() { return dos::breakFlag != 0; }
 
 void startDos(const Options& o) {

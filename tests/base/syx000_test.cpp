@@ -46,6 +46,19 @@ TEST(Syx000, ConsoleInAndKeyReady) {
     EXPECT_EQ(SY_KEYREADY(), 0u);
 }
 
+TEST(Syx000, ConsoleInAfterACtrlBreakReadFromTheBiosTakesNoKey) {
+    // The keyboard unit reads Ctrl-Break (0000h) from the BIOS and then takes
+    // DOS's pending Ctrl-C with one SY_CONSOLEIN: the next key stays.
+    pc::TestMachine m({"--keys={CTRL-BREAK}y"});
+    SY_BREAKOFF();
+    REG_BLOCK r;
+    r.AX = 0x0000;
+    SY_INTERRUPT(0x16, r);
+    EXPECT_EQ(r.AX, 0x0000);
+    EXPECT_EQ(SY_CONSOLEIN(), 0x0003);
+    EXPECT_EQ(SY_CONSOLEIN(), 'y');
+}
+
 TEST(Syx000, DiskFree) {
     Dir d;
     pc::TestMachine m({"--drive=A:" + d.path, "--drive=B:" + d.path + "/door-open"});

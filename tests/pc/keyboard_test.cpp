@@ -105,6 +105,33 @@ TEST(Keyboard, CtrlBreakReachesTheHandlerAtTheNextDosCall) {
     EXPECT_EQ(breaks, 1);
 }
 
+TEST(Keyboard, DosConsoleInputGivesACtrlBreakOnceAsCtrlCAndTakesNoFurtherKey) {
+    // However the program met the Ctrl-Break key (read or peeked at through
+    // the keyboard BIOS, or read through DOS), DOS's console input gives it
+    // once as 03h, and the key typed after it is still there.
+    enum How { BiosRead, BiosPeek, DosOnly };
+    for (How how : {BiosRead, BiosPeek, DosOnly}) {
+        SCOPED_TRACE(how);
+        pc::TestMachine m({"--keys={CTRL-BREAK}x"});
+        breaks = 0;
+        pc::dos::setBreakHandler(countBreak);
+        if (how == BiosRead) {
+            EXPECT_EQ(pc::keyboard::readKey(), 0x0000);
+        } else if (how == BiosPeek) {
+            EXPECT_EQ(pc::keyboard::peekKey(), 0x0000);
+        }
+        EXPECT_EQ(pc::dos::directConsoleInput(), 3);
+        EXPECT_EQ(pc::dos::directConsoleInput(), 'x');
+        EXPECT_EQ(breaks, 1);  // the handler ran once, at a DOS call
+        EXPECT_EQ(pc::dos::directConsoleInput(), -1);
+    }
+    pc::TestMachine m({"--keys={CTRL-BREAK}y"});
+    pc::dos::setBreakHandler(countBreak);
+    EXPECT_EQ(pc::keyboard::readKey(), 0x0000);
+    EXPECT_EQ(pc::dos::consoleInputNoEcho(), 3);
+    EXPECT_EQ(pc::dos::consoleInputNoEcho(), 'y');
+}
+
 TEST(Keyboard, CtrlCAtDosInputWithBreakCheckEndsTheProgramWithoutAHandler) {
     pc::TestMachine m({"--keys={CTRL-C}"});
     try {
