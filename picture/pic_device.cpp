@@ -46,12 +46,14 @@ void sendText(const char* text) {
 
 // ---- Opening.
 
-// A file or DOS device: a device is used as it is; a file that is there is
-// created anew by truncating it in place, and a name that does not exist is
-// created. The name is never unlinked, so that a name the host holds as
-// something other than a regular file (a device node) is written to, never
-// removed; a directory or a read-only file does not open.
+// A file or DOS device: any file of the name is deleted (the stand-in deletes
+// only a regular file, never a device node or a directory) and the name is
+// opened for writing; a name that does not exist then is created. A device is
+// used as it is. A file that could not be deleted but opens is created anew by
+// truncating it, so nothing of its old contents stays behind; a directory or a
+// read-only file does not open.
 int32_t openFile(const char* name) {
+    pc::dos::remove(name);   // a failure is ignored
     auto r = pc::dos::open(name, pc::dos::OPEN_WRITE);
     if (r.err == pc::dos::OK) {
         if (pc::dos::isDevice(r.handle)) return r.handle;

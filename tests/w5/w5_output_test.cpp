@@ -56,9 +56,13 @@ TEST_F(W5Output, JobPageHeadingAndCaptionBytes) {
 
 TEST_F(W5Output, FileDeviceIsCreatedAnewWithAProbeByte) {
     write("OUT.PRN", "old contents that must go");
+    // A second name of the old file keeps what it held: the file was deleted
+    // and a new one created, not written over in place.
+    std::filesystem::create_hard_link(dir / "OUT.PRN", dir / "OLD.LNK");
     params({"PO FRAME,a,out.prn"});
     EXPECT_EQ(run("", {"sys", "PIC.INT"}).code, 0);
     EXPECT_EQ(read("OUT.PRN"), std::string(1, '\0') + kFramed);
+    EXPECT_EQ(read("OLD.LNK"), "old contents that must go");
     EXPECT_FALSE(exists("lpt1.out"));
 }
 
