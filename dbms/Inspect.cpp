@@ -75,7 +75,8 @@ std::string dumpDatabase(Storage& s) {
 
 std::vector<std::string> checkDatabase(Storage& s) {
     const Schema& schema = s.schema();
-    std::vector<std::string> faults;
+    std::vector<std::string> faults = s.fileCheck();
+    if (!faults.empty()) return faults;   // the pages themselves are damaged
     auto imageOf = [&](DbKey k, std::string& image) {
         int t = keyType(k);
         if (t < 0 || size_t(t) >= schema.records().size()) return false;

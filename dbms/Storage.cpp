@@ -89,7 +89,10 @@ Storage::~Storage() { close(false); }
 
 void Storage::close(bool commitChanges) {
     if (!db_) return;
-    if (open_) exec(commitChanges ? "COMMIT" : "ROLLBACK");
+    if (open_) {
+        if (commitChanges && keepSequence()) exec("COMMIT");
+        else exec("ROLLBACK");
+    }
     open_ = false;
     stmts_.clear();
     typeStmts_.clear();
@@ -250,23 +253,71 @@ bool Storage::loadExisting(std::string& error) {
         error = "the design database " + path_ + " is damaged";
         return false;
     }
-    Statement* ck = stmt("PRAGMA quick_check");
-    if (!ck || ck->start().step() != SQLITE_ROW || ck->text(0) != "ok") {
-        error = "the design database " + path_ + " is damaged";
-        return false;
+    // The tables of the manager's own bookkeeping are checked page by page;
+    // the record and membership tables only by their statements compiling
+    // (a full check would read the whole file at every start). Damage deeper
+    // in the file shows when a command reaches it: the command fails, the run
+    // is rolled back, and `designdb check` finds it.
+    for (const char* table : {"_meta", "_set"}) {
+        Statement* ck = stmt(std::string("PRAGMA quick_check(") + table + ")");
+        if (!ck || ck->start().step() != SQLITE_ROW || ck->text(0) != "ok") {
+            error = "the design database " + path_ + " is damaged";
+            return false;
+        }
+        ck->start();
     }
     if (!prepareAll(error)) {
         error = "the design database " + path_ + " is damaged: " + error;
         return false;
     }
-    Statement* mx = stmt("SELECT max(seq) FROM _member");
-    if (!mx || mx->start().step() != SQLITE_ROW) {
-        error = "the design database " + path_ + " is damaged";
-        return false;
+    // The next sequence number, as the last run left it (a database written
+    // before it was kept there: one above the highest in use).
+    if (m->start().bindText(1, "seq").step() == SQLITE_ROW) {
+        std::string v = m->text(0);
+        bool digits = !v.empty() && v.size() <= 18;
+        seq_ = 0;
+        for (char c : v) {
+            digits = digits && c >= '0' && c <= '9';
+            if (digits) seq_ = seq_ * 10 + (c - '0');
+        }
+        if (!digits || seq_ < 1) {
+            error = "the design database " + path_ + " is damaged";
+            return false;
+        }
+    } else {
+        Statement* mx = stmt("SELECT max(seq) FROM _member");
+        if (!mx || mx->start().step() != SQLITE_ROW) {
+            error = "the design database " + path_ + " is damaged";
+            return false;
+        }
+        seq_ = mx->integer(0) + 1;
     }
-    seq_ = mx->integer(0) + 1;
+    m->start();
     clearFailure();
     return true;
+}
+
+// Writes the next sequence number into the transaction, so that the next run
+// starts from it without reading the membership table.
+bool Storage::keepSequence() {
+    Statement* k = stmt("INSERT OR REPLACE INTO _meta(key, value) VALUES('seq', ?1)");
+    if (!k) return false;
+    int rc = k->start().bindText(1, std::to_string(seq_)).step();
+    if (rc != SQLITE_DONE) fail(rc);
+    return rc == SQLITE_DONE;
+}
+
+std::vector<std::string> Storage::fileCheck() {
+    std::vector<std::string> faults;
+    Statement* ck = stmt("PRAGMA quick_check");
+    if (!ck) return {"file: " + std::string(sqlite3_errmsg(db_))};
+    Statement& q = ck->start();
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW)
+        if (q.text(0) != "ok") faults.push_back("file: " + q.text(0));
+    if (rc != SQLITE_DONE) faults.push_back("file: " + std::string(sqlite3_errmsg(db_)));
+    q.start();
+    return faults;
 }
 
 bool Storage::prepareAll(std::string& error) {
@@ -319,7 +370,7 @@ bool Storage::prepareAll(std::string& error) {
 
 bool Storage::commit() {
     cache_.clear();
-    bool ok = exec("COMMIT");
+    bool ok = keepSequence() && exec("COMMIT");
     open_ = false;
     if (ok && exec("BEGIN EXCLUSIVE")) open_ = true;
     return ok && open_;
@@ -330,8 +381,7 @@ bool Storage::rollback() {
     bool ok = exec("ROLLBACK");
     open_ = false;
     if (exec("BEGIN EXCLUSIVE")) open_ = true;
-    Statement* mx = stmt("SELECT max(seq) FROM _member");
-    if (mx && mx->start().step() == SQLITE_ROW) seq_ = mx->integer(0) + 1;
+    // The sequence goes on from where it was: numbers stay unique and rising.
     return ok && open_;
 }
 

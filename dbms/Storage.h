@@ -66,6 +66,11 @@ public:
     bool rollback();               // the same, undoing the run's changes
     void close(bool commitChanges);
 
+    // The file checked page by page (every table and index); one line per
+    // problem found, none when the file is whole. Opening checks only the
+    // manager's own small tables, so that start-up does not read the whole file.
+    std::vector<std::string> fileCheck();
+
     // Records: `data` is the record type's layout, its length bytes.
     DbKey insertRecord(int type, const uint8_t* data);
     bool readRecord(DbKey k, uint8_t* out);
@@ -102,6 +107,7 @@ private:
     bool loadExisting(std::string& error);
     bool prepareAll(std::string& error);
     bool exec(const char* sql);
+    bool keepSequence();
     void fail(int rc);
     Statement* stmt(const std::string& sql);
     void cachePut(DbKey k, const uint8_t* data, size_t n);

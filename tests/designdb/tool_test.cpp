@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "dbms/Engine.h"
@@ -131,4 +132,97 @@ TEST(Tool, FilesThatAreNoDesignDatabase) {
     r = tool("dump " + other);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("is not a design database"), std::string::npos);
+}
+
+namespace {
+
+std::string sqliteValue(const std::string& db, const std::string& sql) {
+    Result r{0, ""};
+    FILE* p = popen(("sqlite3 " + db + " \"" + sql + "\"").c_str(), "r");
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    pclose(p);
+    while (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+    return r.out;
+}
+
+uint16_t storeSynonym(dbms::Engine& e, std::string_view name) {
+    uint8_t syn[32] = {uint8_t(name.size())};
+    std::memcpy(syn + 1, name.data(), name.size());
+    return command(e, dbms::C_STORERECORD, "DSYNONYM", syn, sizeof syn);
+}
+
+}  // namespace
+
+TEST(Tool, APageDamagedInsideARecordTable) {
+    // Opening reads only the manager's own tables; the damage shows when a
+    // command reaches it (a status no caller accepts, nothing written), and
+    // the check names it.
+    std::string dir = tempDir();
+    std::string db = dir + "/HURT.DES";
+    ASSERT_EQ(tool("create " + db).status, 0);
+    {
+        std::string error;
+        dbms::Engine e(dbms::Storage::open(db, "", error));
+        for (int i = 0; i < 300; ++i) ASSERT_EQ(storeSynonym(e, "S" + std::to_string(1000 + i)), 0);
+        e.finish(true);
+    }
+    long page = std::stol(sqliteValue(db, "PRAGMA page_size"));
+    long root = std::stol(sqliteValue(db, "SELECT rootpage FROM sqlite_master WHERE name='DSYNONYM'"));
+    {
+        std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((root - 1) * page);
+        std::string junk(size_t(page), '\x55');
+        f.write(junk.data(), page);
+    }
+    auto bytes = [&] {
+        std::ifstream f(db, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    std::string before = bytes();
+    {
+        std::string error;
+        auto s = dbms::Storage::open(db, "", error);
+        ASSERT_TRUE(s) << error;
+        dbms::Engine e(std::move(s));
+        uint8_t key[32] = {5, 'S', '1', '1', '5', '0'};
+        ASSERT_EQ(command(e, dbms::C_FINDBYKEY, "DSNAMES", key, sizeof key), 0);
+        uint8_t name[32] = {};
+        EXPECT_EQ(command(e, dbms::C_GETMEMBERFIELD, "DSNAME,DSNAMES", name, sizeof name),
+                  dbms::ST_STORAGE);
+        e.finish(false);
+    }
+    EXPECT_TRUE(bytes() == before);
+    Result check = tool("check " + db);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("file: "), std::string::npos) << check.out;
+}
+
+TEST(Tool, EqualKeysKeepTheirOrderAcrossRuns) {
+    // Equal sort keys keep the order in which their records joined, run after
+    // run: each run goes on with the sequence where the last committed run left
+    // it (a database without the kept number: one above the highest in use).
+    std::string dir = tempDir();
+    std::string db = dir + "/SEQ.DES";
+    ASSERT_EQ(tool("create " + db).status, 0);
+    auto run = [&](bool commit) {
+        std::string error;
+        dbms::Engine e(dbms::Storage::open(db, "", error));
+        EXPECT_EQ(storeSynonym(e, "SAME"), 0);
+        EXPECT_EQ(storeSynonym(e, "OTHER"), 0);
+        e.finish(commit);
+    };
+    run(true);
+    run(false);
+    run(true);
+    ASSERT_EQ(std::system(("sqlite3 " + db + " \"DELETE FROM _meta WHERE key='seq'\"").c_str()), 0);
+    run(true);
+    Result check = tool("check " + db);
+    EXPECT_EQ(check.status, 0) << check.out;
+    Result dump = tool("dump " + db);
+    EXPECT_NE(dump.out.find("set DSNAMES owner SYSTEM\n  DSYNONYM 2\n  DSYNONYM 4\n  DSYNONYM 6\n"
+                            "  DSYNONYM 1\n  DSYNONYM 3\n  DSYNONYM 5\n"),
+              std::string::npos)
+        << dump.out;
 }

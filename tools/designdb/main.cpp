@@ -19,7 +19,7 @@ namespace {
 const char* USAGE =
     "usage: designdb create [--ddl FILE] PATH   create a design database (schema: FILE or the built-in one)\n"
     "       designdb dump PATH                  print every record and every set occurrence\n"
-    "       designdb check PATH                 check the set memberships; exit 1 on a fault\n"
+    "       designdb check PATH                 check the file and the set memberships; exit 1 on a fault\n"
     "       designdb ddl PATH                   print the schema the database was created with\n"
     "       designdb --help\n";
 
