@@ -4,6 +4,7 @@
 // termination and the two operator dialogs (fatal message, interrupt).
 #include "picture/pic_main.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -76,13 +77,16 @@ void readHardware(const std::string& sysdir) {
 }
 
 // Printable lines times dots per text line; the S key's height gives way to it.
+// A raster of no rows, or of more rows than a 32-bit row number can count,
+// cannot be printed.
 void setRasterHeight() {
     const PicHardware& h = pic_hardware;
-    int32_t printable = int32_t(pic_params.pageLength) - h.lines[0] - h.lines[1] - h.lines[2] -
-                        h.lines[3];
-    pic_hardware.height = printable * h.dotsPerLine;
-    if ((h.deviceClass == 0 || h.deviceClass == 1) && (printable < 1 || pic_hardware.height < 1))
-        refuseHardware();
+    const int64_t printable = int64_t(pic_params.pageLength) - h.lines[0] - h.lines[1] -
+                              h.lines[2] - h.lines[3];
+    const int64_t height = printable * h.dotsPerLine;
+    const bool usable = printable >= 1 && height >= 1 && height <= INT32_MAX;
+    pic_hardware.height = usable ? int32_t(height) : 0;
+    if ((h.deviceClass == 0 || h.deviceClass == 1) && !usable) refuseHardware();
 }
 
 }  // namespace

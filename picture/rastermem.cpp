@@ -1,5 +1,5 @@
 // Output initialisation of the picture program: checks the hardware option's
-// device values, takes the output line buffer and the raster block from the
+// device class, takes the output line buffer and the raster block from the
 // free memory of the PC (the raster gets every byte but a 2048-byte reserve),
 // and releases both at termination.
 #include "picture/pic_intfile.h"
@@ -18,28 +18,13 @@ constexpr uint32_t MIN_RASTER = 1024;
 uint8_t* rasterBlock = nullptr;
 uint8_t* lineBlock = nullptr;
 
-[[noreturn]] void badHardware(const char* what) {
-    pic_fatal("W522  Syntax error in hardware file : ", what);
-}
-
-// Hardware settings that cannot drive the device are refused before anything
-// is sent with them.
-void checkHardware(const PicHardware& h) {
-    if (h.deviceClass != 0 && h.deviceClass != 1) badHardware("Invalid Device Type.");
-    if (h.width < 1 || h.height < 1) badHardware("Invalid Raster Size.");
-    if (h.deviceClass == 0) {
-        if (h.pins < 8 || h.pins % 8 != 0) badHardware("Invalid Pin Count.");
-        if (h.passSpacing < 1) badHardware("Invalid Pass Spacing.");
-    } else if (h.resolution < 1) {
-        badHardware("Invalid Resolution.");
-    }
-}
-
 }  // namespace
 
 int pic_output_init() {
     const PicHardware& h = pic_hardware;
-    checkHardware(h);
+    // The other device values were checked when the hardware file was read.
+    if (h.deviceClass != 0 && h.deviceClass != 1)
+        pic_fatal("W522  Syntax error in hardware file : ", "Invalid Device Type.");
     PicRasterSettings settings;
     settings.deviceClass = h.deviceClass;
     settings.width = h.width;
