@@ -174,6 +174,8 @@ TEST_F(W5Exit, FatalMessages) {
                                 "G1", "U0", "H12", "Y0", "E1,2,27,64"}));
     write("sys/HUGE.GHF", crlf({"/A", "F1,1", "S8,0", "T-32768,-32768,-32768,-32768", "C0", "B8",
                                 "O0,0", "N8", "G1", "U0", "H32767", "Y0", "E1,2,27,64"}));
+    write("sys/CLASS2.GHF", crlf({"/A", "F1,1", "S8,0", "T3,0,0,3", "C0", "B8", "O0,0", "N8",
+                                  "G1", "U0", "H12", "Y2", "E1,2,27,64"}));
     write("sys/PCL0.GHF", crlf({"/A", "F1,1", "S8,0", "T3,0,0,3", "C0", "B8", "O0,0", "N0",
                                 "G0", "U0", "H12", "Y1", "R0", "E1,2,27,64"}));
     std::filesystem::create_directory(dir / "ADIR");
@@ -199,6 +201,8 @@ TEST_F(W5Exit, FatalMessages) {
          "W522  Syntax error in hardware file : HIGH", "<missing>"},
         {"a raster height beyond 32 bits", kPicture, {"PO HUGE,A,LPT1"},
          "W522  Syntax error in hardware file : HUGE", "<missing>"},
+        {"a device class of 2", kPicture, {"PO CLASS2,A,LPT1"},
+         "W522  Syntax error in hardware file : Invalid Device Type.", "\x1b@"},
         {"page printer resolution 0", kPicture, {"PO PCL0,A,LPT1"},
          "W522  Syntax error in hardware file : PCL0", "<missing>"},
         {"device in a missing directory", kPicture, {"PO PIN8,A,NODIR\\X.PRN"},
