@@ -2,6 +2,7 @@
 // overrun or a silent success. Also the record layouts of the schema.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "dbms_support.h"
@@ -150,11 +151,36 @@ TEST(Storage, TextsAreStoredAsUtf8AndComeBackByteForByte) {
         for (size_t at = 0; at < all.size(); at += 31)
             ASSERT_EQ(db.storeSyn(all.substr(at, 31)), 0);
         ASSERT_EQ(db.storeSyn(std::string("\0z", 2)), 0);
+        // Every code as a character field, 0 included.
+        for (int c = 0; c < 256; ++c)
+            ASSERT_EQ(db.store("DFDSET", db.rec("DFDSET")
+                                             .text("DFDNAME", std::to_string(c))
+                                             .chr("DFDTYPE", char(c))
+                                             .bytes()),
+                      0);
         db.close(true);
     }
+    // In the file the texts are UTF-8: code 8Eh is U+00C4, code 0 stays U+0000.
+    std::string cmd = "sqlite3 " + path + " \"SELECT hex(DFDTYPE) FROM DFDSET WHERE DFDNAME IN ('0', '142')\"";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[64] = {};
+    size_t got = fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    EXPECT_EQ(std::string(buf, got), "00\nC384\n");
     TestDb db("", path);
     std::vector<std::string> names = db.walk("DSNAMES", "DSNAME");
-    for (size_t at = 0; at < all.size(); at += 31) EXPECT_EQ(db.fmsk("DSNAMES", all.substr(at, 31)), 0);
+    for (size_t at = 0; at < all.size(); at += 31) {
+        ASSERT_EQ(db.fmsk("DSNAMES", all.substr(at, 31)), 0);
+        EXPECT_EQ(db.currentText("DSNAME"), all.substr(at, 31));
+    }
     EXPECT_EQ(db.fmsk("DSNAMES", std::string("\0z", 2)), 0);
     EXPECT_EQ(names.front(), std::string("\0z", 2));   // a zero byte sorts first
+    int n = 0;
+    while (db.run(C_FINDNEXT, "DFDSETS") == 0) {
+        Bytes v(2);
+        ASSERT_EQ(db.run(C_GETMEMBERFIELD, "DFDTYPE,DFDSETS", v), 0);
+        EXPECT_EQ(v[0], uint8_t(std::stoi(db.gfm("DFDNAME,DFDSETS"))));
+        ++n;
+    }
+    EXPECT_EQ(n, 256);
 }
