@@ -2,8 +2,9 @@
 // object a keyed look-up, the next reference number, a store with automatic
 // sets, an owner change, a store and a connect, a look-up through two sets,
 // field gets, a short FNM walk, and now and then an erase. It runs at several
-// database sizes and prints commands per second and the cost per command of
-// the largest size relative to the smallest.
+// database sizes and prints commands per second, the cost per command of the
+// largest size relative to the smallest, and how long opening the committed
+// file again takes (the start-up check of an existing database).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,8 +52,9 @@ long peakKb() {
 }
 
 // Loads `records` records (data items and synonyms, half each) and returns the
-// seconds taken and the commands issued.
-double load(long records, long& commands, long& rssKb) {
+// seconds taken and the commands issued; `openSeconds` is the time that opening
+// the committed file again takes.
+double load(long records, long& commands, long& rssKb, double& openSeconds) {
     std::string path = "/tmp/dbms_bench_" + std::to_string(getpid()) + ".des";
     std::remove(path.c_str());
     std::string error;
@@ -95,8 +97,14 @@ double load(long records, long& commands, long& rssKb) {
     commands = r.commands;
     rssKb = peakKb();
     engine.finish(true);
+    auto reopen = std::chrono::steady_clock::now();
+    auto again = Storage::open(path, designDdl(), error);
+    openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - reopen).count();
+    bool reopened = again != nullptr;
+    if (!reopened) std::fprintf(stderr, "%s\n", error.c_str());
+    again.reset();
     std::remove(path.c_str());
-    return seconds;
+    return reopened ? seconds : -1;
 }
 
 }  // namespace
@@ -107,18 +115,19 @@ int main(int argc, char** argv) {
         sizes.clear();
         for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
     }
-    std::printf("%10s %10s %9s %12s %10s %12s\n", "records", "commands", "seconds", "commands/s",
-                "ns/command", "peak RSS MB");
+    std::printf("%10s %10s %9s %12s %10s %12s %10s\n", "records", "commands", "seconds",
+                "commands/s", "ns/command", "peak RSS MB", "open ms");
     double first = 0, last = 0;
     for (long n : sizes) {
         long commands = 0, rss = 0;
-        double s = load(n, commands, rss);
+        double openSeconds = 0;
+        double s = load(n, commands, rss, openSeconds);
         if (s < 0) return 1;
         double ns = s * 1e9 / double(commands);
         if (first == 0) first = ns;
         last = ns;
-        std::printf("%10ld %10ld %9.2f %12.0f %10.0f %12.1f\n", n, commands, s, commands / s, ns,
-                    double(rss) / 1024);
+        std::printf("%10ld %10ld %9.2f %12.0f %10.0f %12.1f %10.1f\n", n, commands, s,
+                    commands / s, ns, double(rss) / 1024, openSeconds * 1000);
         std::fflush(stdout);
     }
     if (sizes.size() > 1)
