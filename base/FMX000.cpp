@@ -16,6 +16,7 @@
 #include "base/MSX000.h"
 #include "base/STX000.h"
 #include "base/SYX000.h"
+#include "base/TextFile.h"
 #include "base/runtime.h"
 #include "pc/bios/keyboard.h"
 #include "pc/dos/dos.h"
@@ -27,8 +28,6 @@ namespace base {
 uint16_t FM_FIELDATTR = 0, FM_BACKATTR = 0, FM_ATTR4 = 0, FM_HIGHATTR = 0, FM_PROMPTATTR = 0;
 
 namespace {
-
-constexpr int LINE_MAX = 255;
 
 void fillKeyboardSets() {
     KB_UPPERSET = CharSet::range('A', 'Z');
@@ -47,33 +46,6 @@ uint16_t colour(int16_t index) {
     return attr;
 }
 
-// Reads the file's text lines (ending in CR LF, or LF alone), each cut to 255
-// characters, and hands each to `line`.
-template <typename OnLine>
-void readLines(uint16_t handle, OnLine line) {
-    std::string current;
-    bool cut = false;
-    char buf[512];
-    for (;;) {
-        auto got = pc::dos::read(handle, buf, sizeof buf);
-        if (got.err != pc::dos::OK || got.count == 0) break;
-        for (uint32_t i = 0; i < got.count; ++i) {
-            char c = buf[i];
-            if (c == '\n') {
-                if (!current.empty() && current.back() == '\r' && !cut) current.pop_back();
-                line(std::string_view(current));
-                current.clear();
-                cut = false;
-            } else if (current.size() < LINE_MAX) {
-                current.push_back(c);
-            } else {
-                cut = true;
-            }
-        }
-    }
-    if (!current.empty()) line(std::string_view(current));
-}
-
 std::string rightAligned(int value, size_t width) {
     std::string s = std::to_string(value);
     return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
@@ -82,7 +54,7 @@ std::string rightAligned(int value, size_t width) {
 }  // namespace
 
 void applyColourLine(std::string_view line, int16_t first) {
-    CountedString<LINE_MAX> s;
+    CountedString<TextFile::LINE_MAX> s;
     s.ref().cut(line);
     int16_t p;
     ST_SKIPWHITE(s, 3, p);
@@ -99,14 +71,14 @@ void FM_READPARAMS(std::string_view directory) {
     CountedString<80> name;
     name = directory;
     name += "\\PARAMS.DAT";
-    auto opened = pc::dos::open(name.str(), pc::dos::OPEN_READ);
-    if (opened.err != pc::dos::OK) FM_FATAL(16, 0, "System parameter file missing");
-    readLines(opened.handle, [](std::string_view line) {
-        if (line.size() < 2 || line[0] != 'S') return;
-        if (line[1] == '1') applyColourLine(line, 0);
-        else if (line[1] == '2') applyColourLine(line, 9);
-    });
-    pc::dos::close(opened.handle);
+    TextFile params(name.str());
+    if (params.error() != pc::dos::OK) FM_FATAL(16, 0, "System parameter file missing");
+    CountedString<TextFile::LINE_MAX> line;
+    while (params.readLine(line)) {
+        if (line.length() < 2 || line[1] != 'S') continue;
+        if (line[2] == '1') applyColourLine(line.view(), 0);
+        else if (line[2] == '2') applyColourLine(line.view(), 9);
+    }
 }
 
 void FM_STARTUP(std::string_view directory) {

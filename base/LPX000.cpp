@@ -14,6 +14,7 @@
 #include "base/KBX000.h"
 #include "base/KBX001.h"
 #include "base/SYX000.h"
+#include "base/TextFile.h"
 #include "base/cox000.h"
 #include "base/runtime.h"
 #include "pc/dos/dos.h"
@@ -48,48 +49,6 @@ void writeScreen(int row, int col, uint8_t attr, std::string_view text) {
 }
 
 // ---- Reading the pointer file and the parameter file.
-
-// A text file read line by line through DOS: lines end at CR LF (or LF alone),
-// are cut to 255 characters, and the file ends at its last byte or at Ctrl-Z.
-class TextReader {
-public:
-    explicit TextReader(const std::string& name) {
-        auto r = pc::dos::open(name, pc::dos::OPEN_READ);
-        error_ = r.err;
-        handle_ = r.handle;
-    }
-    ~TextReader() {
-        if (error_ == 0) pc::dos::close(handle_);
-    }
-    TextReader(const TextReader&) = delete;
-    TextReader& operator=(const TextReader&) = delete;
-    uint16_t error() const { return error_; }
-    bool isDevice() const { return error_ == 0 && pc::dos::isDevice(handle_); }
-    // The next line, or false at the end of the file.
-    bool readLine(CountedString<255>& line) {
-        std::string text;
-        bool any = false;
-        uint8_t c;
-        while (nextByte(c)) {
-            any = true;
-            if (c == '\n') break;
-            if (c != '\r' && text.size() < 255) text += char(c);
-        }
-        line.ref().cut(text);
-        return any;
-    }
-
-private:
-    bool nextByte(uint8_t& c) {
-        if (ended_) return false;
-        auto r = pc::dos::read(handle_, &c, 1);
-        if (r.err != 0 || r.count == 0 || c == 0x1A) ended_ = true;
-        return !ended_;
-    }
-    uint16_t error_ = 0;
-    uint16_t handle_ = 0;
-    bool ended_ = false;
-};
 
 // Character c (1-based) of a line, '0' beyond its end.
 int lineChar(const CountedString<255>& line, int c) { return c <= line.length() ? line[c] : '0'; }
@@ -180,7 +139,7 @@ void codesFromParams(const CountedString<80>& directory) {
     }
     codes.sendLength = false;
     std::string name = directory.str() + "\\PARAMS.DAT";
-    TextReader params(name);
+    TextFile params(name);
     if (params.error() != 0) {
         RT_ERRORSTOP("File not found: " + name, params.error(), 0);
     }
@@ -258,7 +217,7 @@ void LP_SETUP(TextArg printerName) {
     {
         // A device name (PRN, LPT1, ...) opens the device whatever the
         // extension; a device is no pointer file.
-        TextReader pointer(pointerName);
+        TextFile pointer(pointerName);
         found = pointer.error() == 0 && !pointer.isDevice();
         if (found) {
             CountedString<255> line;
