@@ -74,6 +74,64 @@ TEST_F(Messages, EmptyEntriesAndUnsoundNumbersShowNothing) {
     for (int row = 0; row < 25; ++row) EXPECT_EQ(screenText(row), std::string(80, ' ')) << row;
 }
 
+// The message file is outside input: a file shorter than its index, a record
+// cut short by the end of the file and an entry whose last record lies far
+// beyond the end show what the file holds and nothing more.
+TEST(UnsoundMessageFile, ShortFilesShowWhatTheyHold) {
+    auto textRecord = [](const std::string& t) { return MessageFile::text(2, 0, 0, t); };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int message;
+        std::string shown;  // on row 2 from column 0
+    } cases[] = {
+        {"an empty file", {}, 1, ""},
+        {"index cut after 10 records", [&] {
+             MessageFile f;
+             f.bytes.resize(9 * 52);
+             f.setEntry(1, 10, 10);
+             f.add(textRecord("short file"));
+             return f.bytes;
+         }(), 1, "short file"},
+        {"entry in an index record the file does not hold", [&] {
+             MessageFile f;
+             f.bytes.resize(10 * 52);
+             return f.bytes;
+         }(), 900, ""},
+        {"last record cut short", [&] {
+             MessageFile f;
+             int r = f.add(textRecord("whole"));
+             f.add(MessageFile::text(2, 10, 0, "cut"));
+             f.bytes.resize(f.bytes.size() - 10);
+             f.setEntry(3, r, r + 1);
+             return f.bytes;
+         }(), 3, "whole"},
+        {"last record 65535", [&] {
+             MessageFile f;
+             int r = f.add(textRecord("one"));
+             f.add(MessageFile::text(2, 3, 0, "two"));
+             f.setEntry(4, r, 0xFFFF);
+             return f.bytes;
+         }(), 4, "onetwo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::TestMachine machine;
+        basefixture::TempDir dir;
+        dir.write("MSFILE.QX", c.bytes);
+        DS_VIDEOINIT();
+        DS_CLEARSCREEN(0x07);
+        MS_OPEN(dir.path());
+        MS_SHOW(int16_t(c.message));
+        std::string expected = c.shown + std::string(80 - c.shown.size(), ' ');
+        EXPECT_EQ(screenText(2), expected);
+        for (int row = 0; row < 25; ++row) {
+            if (row == 2) continue;
+            EXPECT_EQ(screenText(row), std::string(80, ' ')) << row;
+        }
+    }
+}
+
 TEST_F(Messages, LastIndexRecordCarriesEntries892To900) {
     int r = file.add(MessageFile::text(2, 0, 0, "eight nine two"));
     int s = file.add(MessageFile::text(3, 0, 0, "nine hundred"));
@@ -182,6 +240,7 @@ TEST(MessageChoice, LettersOfThePromptAndEsc) {
         {"three letters, esc", 3, "{ESC}", 27, 0},
         {"no letters: esc only", 0, "aA{ESC}", 27, 2},
         {"more than 26 is 26", 40, "z", 'Z', 0},
+        {"a negative count: esc only", -5, "a{ESC}", 27, 1},
     };
     for (const auto& c : cases) {
         pc::TestMachine machine({"--keys=" + c.keys});
@@ -240,3 +299,80 @@ TEST(MessageFileMissing, DirectoryTooLongIsAStringOverflow) {
 }
 
 }  // namespace
+
+// The sample message file carries every message the loader shows, each laid
+// out on the screen: texts within one row (no wrap), sound colour indexes and
+// commands, message-line texts on row 22 only, and the dialog's field cells
+// left free for the fields drawn over them.
+TEST(SampleMessages, EveryLoaderMessageIsThereAndFitsItsScreen) {
+    std::string bytes = basefixture::readFile(std::string(WB_BUILD_DIR) + "/sys/MSFILE.QX");
+    ASSERT_GE(bytes.size(), 82u * 52u) << "the sample system directory is built";
+    auto byte = [&](size_t at) { return uint8_t(bytes[at]); };
+    auto word = [&](size_t at) { return int(int16_t(uint16_t(byte(at) | (byte(at + 1) << 8)))); };
+    struct Cell { int row, column; };
+    std::vector<Cell> nameField, driveField{{3, 50}}, kindFields{{3, 45}};
+    for (int c = 18; c < 48; ++c) nameField.push_back({20, c});
+    for (int row = 9; row <= 20; ++row) {
+        kindFields.push_back({row, 36});
+        if (row < 20) kindFields.push_back({row, 56});
+    }
+    const int MESSAGE_LINE = 22, ANY = -1;
+    const struct {
+        int number;
+        int onlyRow;
+        std::vector<Cell> free;
+    } messages[] = {
+        {20, 20, nameField}, {30, MESSAGE_LINE, {}}, {31, MESSAGE_LINE, {}}, {32, MESSAGE_LINE, {}},
+        {33, MESSAGE_LINE, {}}, {129, MESSAGE_LINE, {}}, {310, MESSAGE_LINE, {}}, {323, MESSAGE_LINE, {}},
+        {324, MESSAGE_LINE, {}}, {325, MESSAGE_LINE, {}}, {326, ANY, driveField}, {327, ANY, {}},
+        {328, ANY, kindFields}, {329, ANY, {}}, {420, MESSAGE_LINE, {}}, {421, MESSAGE_LINE, {}},
+        {422, MESSAGE_LINE, {}}, {423, MESSAGE_LINE, {}}, {424, MESSAGE_LINE, {}},
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE("message " + std::to_string(m.number));
+        size_t entry = size_t((m.number - 1) / 11) * 52 + 2 + 4 * size_t((m.number - 1) % 11);
+        int first = word(entry) & 0xFFFF, last = word(entry + 2) & 0xFFFF;
+        ASSERT_GT(first, 82);
+        ASSERT_GE(last, first);
+        ASSERT_LE(size_t(last) * 52, bytes.size());
+        int texts = 0;
+        for (int r = first; r <= last; ++r) {
+            size_t at = size_t(r - 1) * 52;
+            if (byte(at) == 0) {
+                int count = byte(at + 2);
+                EXPECT_LE(count, 4);
+                for (int k = 0; k < count && k < 4; ++k) {
+                    size_t cmd = at + 4 + 12 * size_t(k);
+                    EXPECT_LE(byte(cmd), 12);
+                    if (byte(cmd) != 12) {
+                        EXPECT_LE(unsigned(word(cmd + 10)), 17u);
+                    }
+                    if (byte(cmd) == 1 && m.onlyRow != ANY) {
+                        EXPECT_EQ(word(cmd + 2), m.onlyRow) << "a message-line message clears its own row";
+                    }
+                }
+                continue;
+            }
+            ASSERT_EQ(byte(at), 1) << "record " << r;
+            ++texts;
+            int row = word(at + 2), column = word(at + 4), length = byte(at + 8);
+            std::string text = bytes.substr(at + 9, size_t(length));
+            SCOPED_TRACE(text);
+            EXPECT_LE(unsigned(word(at + 6)), 17u);
+            EXPECT_GE(length, 1);
+            EXPECT_LE(length, 40);
+            EXPECT_GE(row, 0);
+            EXPECT_LE(row, 24);
+            EXPECT_GE(column, 0);
+            EXPECT_LE(column + length, 80) << "no text wraps";
+            if (m.onlyRow != ANY) {
+                EXPECT_EQ(row, m.onlyRow);
+            }
+            for (const Cell& c : m.free) {
+                EXPECT_FALSE(row == c.row && c.column >= column && c.column < column + length)
+                    << "field cell " << c.row << "," << c.column;
+            }
+        }
+        EXPECT_GT(texts, 0);
+    }
+}
