@@ -104,6 +104,23 @@ TEST_F(W5Output, NotOnLineRetryGivesTheSameBytes) {
     EXPECT_EQ(r.waitRow(2).rfind(question, 0), 0u);   // the second failure
 }
 
+// A printer that goes off line in the middle of a graphics line: after the
+// dialog the rest of the line follows the bytes that went before.
+TEST_F(W5Output, NotOnLineInsideAGraphicsLineResumesAfterTheBytesSent) {
+    std::filesystem::copy_file(std::filesystem::path(WB_SOURCE_DIR) / "sample/pictures/ORDERS.INT",
+                               dir / "ORDERS.INT");
+    params({"PL 066", "PO PIN8,A,LPT1"});
+    ASSERT_EQ(run("", {"sys", "ORDERS.INT"}).code, 0);
+    const std::string clean = read("lpt1.out");
+    ASSERT_GT(clean.size(), 2000u);
+    std::filesystem::remove(dir / "lpt1.out");
+    W5Result r = run(afterPolls("{ENTER}", 100) + "{ENTER}", {"sys", "ORDERS.INT"},
+                     {"--lpt1=fault:offline,at=1500,times=2:lpt1.out"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.waitRow(0).rfind("W5 Output device is not on-line.", 0), 0u) << r.waitRow(0);
+    EXPECT_EQ(read("lpt1.out"), clean);
+}
+
 TEST_F(W5Output, NotOnLineEscEndsThroughUserAbort) {
     params({"PO FRAME,A,LPT1"});
     // Esc, Enter on "W599  User abort."; the job end fails too: Esc, Enter again.
