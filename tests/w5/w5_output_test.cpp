@@ -121,6 +121,20 @@ TEST_F(W5Output, NotOnLineInsideAGraphicsLineResumesAfterTheBytesSent) {
     EXPECT_EQ(read("lpt1.out"), clean);
 }
 
+// A printer that is off line when the program starts: the open waits for it
+// (about four seconds), then asks; Esc ends through "W599  User abort.".
+TEST_F(W5Output, PrinterOffLineAtTheOpenAsksAfterItsTimeOut) {
+    params({"PO FRAME,A,LPT1"});
+    W5Result r = run("{ESC}{ENTER}", {"sys", "PIC.INT", "D"}, {"--lpt1=fault:offline:lpt1.out"});
+    EXPECT_EQ(r.code, 99);
+    EXPECT_EQ(r.waitRow(0).rfind("W5 Output device is not on-line. [ENTER to retry, ESC to exit]. ",
+                                 0),
+              0u) << r.waitRow(0);
+    EXPECT_EQ(r.waitRow(1), "W599  User abort." + kEnterSign + std::string(80 - 17 - 4, ' '));
+    EXPECT_FALSE(exists("PIC.INT"));      // the intermediate file was open
+    EXPECT_EQ(read("lpt1.out"), "<missing>");   // nothing: the hardware file was not read yet
+}
+
 TEST_F(W5Output, NotOnLineEscEndsThroughUserAbort) {
     params({"PO FRAME,A,LPT1"});
     // Esc, Enter on "W599  User abort."; the job end fails too: Esc, Enter again.
