@@ -61,13 +61,15 @@ int32_t PicTextFile::readLine(char* line, int32_t limit) {
 }
 
 bool PicTextFile::tell(uint32_t& pos) const {
-    if (!open_) return false;
-    pos = bufStart_ + idx_;
+    const uint64_t at = bufStart_ + idx_;
+    if (!open_ || at > UINT32_MAX) return false;
+    pos = uint32_t(at);
     return true;
 }
 
 bool PicTextFile::seek(uint32_t pos) {
-    if (!open_ || pos > 0x7FFFFFFFu) return false;
+    if (!open_) return false;
+    // DOS takes a position from the start as an unsigned 32-bit number.
     auto r = pc::dos::seek(handle_, int32_t(pos), pc::dos::SEEK_FROM_START);
     if (r.err != pc::dos::OK || r.count != pos) return false;
     bufStart_ = pos;

@@ -22,7 +22,8 @@ public:
     // Returns the number of characters, or -1 when nothing is left.
     int32_t readLine(char* line, int32_t limit);
 
-    // Raw position of the next unread byte, and the return to such a position.
+    // Raw position of the next unread byte (false beyond the 32-bit positions of
+    // DOS), and the return to such a position.
     bool tell(uint32_t& pos) const;
     bool seek(uint32_t pos);
 
@@ -33,6 +34,6 @@ private:
     bool open_ = false;
     bool ended_ = false;
     uint8_t buf_[512] = {};
-    uint32_t bufStart_ = 0;    // file position of buf_[0]
+    uint64_t bufStart_ = 0;    // file position of buf_[0]
     uint32_t len_ = 0, idx_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "pc/machine.h"
 #include "picture/pic_intfile.h"
@@ -186,6 +188,28 @@ TEST_F(IntFileTest, ReturnsToARecordedPosition) {
         EXPECT_EQ(pic_next_line(), 'V');
         EXPECT_EQ(pic_next_line(), PIC_TAG_END);   // at the Ctrl-Z
     }
+}
+
+// Positions past 2 GiB are recorded and returned to (a sparse file).
+TEST_F(IntFileTest, PositionsBeyondTwoGigabytes) {
+    const std::string name = dir.write("BIG.INT", "");
+    const uint64_t far = (uint64_t(3) << 30) + 5;
+    std::filesystem::resize_file(name, far);
+    {
+        std::ofstream out(name, std::ios::binary | std::ios::app);
+        out << "V,1,2,3,4\r\nP,1,1,1\r\n";
+    }
+    pic_close_intfile();
+    pic_eof = 0;
+    ASSERT_TRUE(pic_open_intfile(name));
+    ASSERT_TRUE(pic_seek_intfile(uint32_t(far)));
+    EXPECT_EQ(pic_next_line(), 'V');
+    uint32_t pos = 0;
+    ASSERT_TRUE(pic_tell_intfile(pos));
+    EXPECT_EQ(pos, uint32_t(far + 11));
+    EXPECT_EQ(pic_next_line(), 'P');
+    ASSERT_TRUE(pic_seek_intfile(pos));
+    EXPECT_EQ(pic_next_line(), 'P');
 }
 
 }  // namespace
