@@ -6,6 +6,7 @@
 // the terminal back whatever way the program ends (signals included).
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include <unistd.h>
@@ -33,23 +34,60 @@ constexpr uint64_t DRAW_EVERY_MS = 40;
 constexpr uint64_t POLL_EVERY_MS = 30;
 constexpr size_t ECHO_KEEP = 8192;
 
+// A request to end the process (SIGTERM, SIGHUP, a repeated SIGINT) that waits
+// for the program's next call into the machine, so that the machine ends as it
+// does for every other end (exit hooks, snapshot, printer output written out,
+// terminal restored) before the signal takes the process down.
+volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t stopThrown = 0;
+volatile std::sig_atomic_t stopSince = 0;   // monotonic second of the first request
+// The program is blocked in a wait for a key (its printer output is written
+// out before every such wait): a signal then ends the process at once.
+volatile std::sig_atomic_t blockedInWait = 0;
+
 void fatalSignal(int sig) {
     curses::restoreFromSignal();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
+std::sig_atomic_t monotonicSecond() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);  // safe in a signal handler
+    return std::sig_atomic_t(ts.tv_sec);
+}
+
+void stopRequest(int sig) {
+    // A request while the program is blocked in a wait ends the process at
+    // once; so does one repeated a second or more after the first (a program
+    // stuck in a long computation). The same signal sent twice at once (to
+    // the process and to its group) is still the one request.
+    if (blockedInWait) fatalSignal(sig);
+    if (stopSignal) {
+        if (monotonicSecond() - stopSince >= 1) fatalSignal(sig);
+        return;
+    }
+    stopSince = monotonicSecond();
+    stopSignal = sig;
+}
+
+volatile std::sig_atomic_t breakSince = 0;  // monotonic second of the last interrupt
+
 void interruptSignal(int sig) {
-    // A second interrupt while the first is still waiting for the program's
-    // next DOS call ends the process (a program stuck in a long computation).
-    if (breakPending()) fatalSignal(sig);
+    // An interrupt repeated a second or more after one that is still waiting
+    // for the program's next DOS call asks the machine to stop.
+    if (breakPending()) {
+        if (monotonicSecond() - breakSince >= 1) stopRequest(sig);
+        return;
+    }
+    breakSince = monotonicSecond();
     raiseBreak();
 }
 
 void installSignals() {
     std::signal(SIGINT, interruptSignal);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
-        std::signal(sig, fatalSignal);
+    for (int sig : {SIGTERM, SIGHUP}) std::signal(sig, stopRequest);
+    for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) std::signal(sig, fatalSignal);
     std::signal(SIGPIPE, SIG_IGN);  // a closed printer pipe is a failed write
 }
 
@@ -77,8 +115,30 @@ void appendSnapshot(const std::string& file, const std::string& header, const st
 
 bool terminalMode() { return s.terminal; }
 
+void checkStop() {
+    if (!stopSignal || stopThrown) return;
+    stopThrown = 1;  // once: the exit hooks may still use the machine
+    throw ProgramExit{128 + int(stopSignal), false};
+}
+
+int stoppedBySignal() { return stopThrown ? int(stopSignal) : 0; }
+
+void enterBlockingWait() {
+    flushPorts();
+    blockedInWait = 1;
+    if (stopSignal) {
+        blockedInWait = 0;
+        checkStop();
+    }
+}
+
+void leaveBlockingWait() { blockedInWait = 0; }
+
 void consoleStart(const Options& o) {
     s = State{};
+    stopSignal = 0;
+    stopThrown = 0;
+    blockedInWait = 0;
     s.screenFile = o.screenFile;
     s.attrFile = o.screenAttrFile;
     installSignals();
@@ -158,8 +218,12 @@ void snapshot(int exitCode) {
 
 int terminalKey(bool wait) {
     if (!s.terminal) return -1;
-    if (wait && s.dirty) draw();
-    return curses::key(wait);
+    if (!wait) return curses::key(false);
+    if (s.dirty) draw();
+    enterBlockingWait();
+    int pair = curses::key(true);
+    leaveBlockingWait();
+    return pair;
 }
 
 void beepTerminal() {

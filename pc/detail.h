@@ -50,6 +50,17 @@ void snapshot(int exitCode);
 // returns -1 at once when none is there. 0 for Ctrl-C (treated as Ctrl-Break).
 int terminalKey(bool wait);
 void beepTerminal();
+// SIGTERM, SIGHUP or a repeated SIGINT asks the machine to stop: at the
+// program's next call into the machine checkStop() ends the program (once)
+// with 128 + the signal, as an abnormal end; run() then lets the signal take
+// the process down. stoppedBySignal() is that signal, or 0.
+void checkStop();
+int stoppedBySignal();
+// Around a wait that blocks in the host (a key from the terminal, stdin read
+// as the key script): the printer output is written out first, and a signal
+// during the wait ends the process at once.
+void enterBlockingWait();
+void leaveBlockingWait();
 
 // Appends the UTF-8 form of a code point (pc/bios/video.cpp).
 void appendUtf8(std::string& out, char32_t u);

@@ -4,6 +4,7 @@
 // exit hooks, final screen snapshot, terminal restored, files and ports closed.
 #include "pc/machine.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -120,6 +121,12 @@ int run(int argc, char** argv, const std::string& programName, const std::string
     }
     finish(code, normal, true);
     if (!failure.empty()) std::cerr << programName << ": internal error: " << failure << std::endl;
+    if (int sig = detail::stoppedBySignal()) {
+        // Everything is written out and put back: now the signal ends the
+        // process, so that its parent sees how it ended.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
     return code;
 }
 

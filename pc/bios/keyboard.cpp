@@ -89,7 +89,9 @@ int32_t decodeUtf8(const std::string& text, size_t& i) {
 
 void loadStdinScript() {
     s.stdinRead = true;
+    detail::enterBlockingWait();  // stdin may stay open a while before its end
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    detail::leaveBlockingWait();
     std::string error;
     if (!detail::parseKeyScript(text, s.script, error)) {
         std::cerr << "key script on stdin: " << error << std::endl;
@@ -251,6 +253,7 @@ namespace pc::keyboard {
 
 uint16_t readKey() {
     detail::ensureMachine();
+    detail::checkStop();
     waitForKey();
     uint16_t pair = s.buffer.front();
     s.buffer.pop_front();
@@ -259,6 +262,7 @@ uint16_t readKey() {
 
 std::optional<uint16_t> peekKey() {
     detail::ensureMachine();
+    detail::checkStop();
     fill(false);
     if (s.buffer.empty() && ++s.idlePolls >= POLLS_BEFORE_WAIT) waitForKey();
     if (s.buffer.empty()) return std::nullopt;

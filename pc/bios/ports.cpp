@@ -112,6 +112,7 @@ uint8_t statusOf(const Target& t) {
 
 // Sends a byte: true when it went through.
 bool send(Target& t, uint8_t ch) {
+    detail::checkStop();
     detail::noteActivity();
     if (faultActive(t)) {
         ++t.failed;

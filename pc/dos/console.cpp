@@ -92,6 +92,7 @@ void setBreakHandler(BreakHandler h) {
 BreakHandler breakHandler() { return s.handler; }
 
 void checkBreak() {
+    detail::checkStop();
     if (!breakFlag || s.inHandler) return;
     breakFlag = 0;
     if (!s.handler) {

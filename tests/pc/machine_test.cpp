@@ -85,6 +85,26 @@ TEST(Machine, PrinterFileInTheWorkingDirectoryByDefault) {
     EXPECT_EQ(shell(prog() + " --keys= --lpt1=fault:paperout print x").status, 3);
 }
 
+TEST(Machine, ASignalToStopLosesNothingPrinted) {
+    // The program has printed (the bytes still in the printer file's buffer)
+    // and computes; SIGTERM or SIGHUP ends it through the machine's end, so
+    // the printer file is complete, the final snapshot written, and the
+    // process still dies of the signal. SIGINT is a Ctrl-Break, which ends a
+    // program without a handler as DOS does (1), with nothing lost either.
+    for (const char* sig : {"TERM", "HUP", "INT"}) {
+        SCOPED_TRACE(sig);
+        pctest::TempDir t;
+        std::string kill = std::string("kill -") + sig + " $p";
+        auto r = shell("cd " + t.path() + " && { timeout -s KILL 20 " + prog() + " --keys= --screen=s.txt --lpt1=p.out busy hello >out & p=$!; "
+                       "for i in $(seq 200); do grep -q printed out 2>/dev/null && break; sleep 0.05; done; " +
+                       kill + "; wait $p; echo rc=$?; }");
+        EXPECT_EQ(t.read("p.out"), "hello");
+        std::string code = std::string(sig) == "TERM" ? "143" : sig[0] == 'H' ? "129" : "1";
+        EXPECT_NE(r.out.find("rc=" + code), std::string::npos) << r.out;
+        EXPECT_NE(t.read("s.txt").find("--- screen 1: exit " + code + "\n"), std::string::npos);
+    }
+}
+
 TEST(Machine, TheTerminalIsRestoredAfterAnErrorExit) {
     if (shell("command -v script >/dev/null").status != 0) GTEST_SKIP() << "no script(1)";
     pctest::TempDir t;

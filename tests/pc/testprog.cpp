@@ -5,6 +5,8 @@
 //   throw    end by a C++ exception
 //   print T  print the text T on PRN through a DOS handle
 //   break    install no handler and wait for keys (a Ctrl-Break ends it)
+//   busy T   print the text T on PRN, say "printed", then compute for ever,
+//            calling DOS (to be stopped by a signal)
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -48,6 +50,11 @@ int program(const std::vector<std::string>& words) {
         pc::dos::close(h.handle);
         return r.err ? 3 : 0;
     }
+    if (what == "busy" && words.size() > 1) {
+        for (char c : words[1]) pc::dos::printerOut(uint8_t(c));
+        say("printed\r\n");
+        for (;;) pc::dos::getDate();
+    }
     if (what == "break") {
         for (;;) pc::dos::consoleInputNoEchoBreak();
     }
@@ -58,5 +65,5 @@ int program(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|break]", program);
+    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|busy TEXT|break]", program);
 }
