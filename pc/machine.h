@@ -44,9 +44,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::vector<std::stri
 using ProgramMain = std::function<int(const std::vector<std::string>& words)>;
 
 // Builds the machine from argv, runs `program` on it and takes it down again:
-// the terminal is restored, the final screen snapshot written and the exit hooks
-// run, whatever the exit path (normal end, pc::dos::terminate, end of the key
-// script (124), a C++ exception). Returns the process exit status.
+// the terminal is restored, the final screen snapshot written, the printer
+// output written out and the exit hooks run, whatever the exit path (normal
+// end, pc::dos::terminate, end of the key script (124), a C++ exception,
+// SIGTERM or SIGHUP, after which the signal ends the process). Returns the
+// process exit status.
 // `usage` is the line shown by --help after the machine options.
 int run(int argc, char** argv, const std::string& programName, const std::string& usage,
         const ProgramMain& program);

@@ -117,14 +117,34 @@ TEST(Strings, CountedStringOrderAndOverflowStop) {
     EXPECT_TRUE(S("\x80") == CountedString<3>("\x80"));
     EXPECT_TRUE(S("A") < S("\x80"));  // unsigned bytes
     pc::TestMachine m;
-    CountedString<3> small = "abc";
-    try {
-        small += "d";
-        FAIL() << "no stop";
-    } catch (const pc::ProgramExit& e) {
-        EXPECT_EQ(e.code, 1);
+    // Copy, append and insert past the maximum stop the program and are not
+    // performed; exactly full is fine.
+    struct Case { const char* what; void (*op)(CountedString<3>&); bool stops; } cases[] = {
+        {"append", [](CountedString<3>& s) { s += "d"; }, true},
+        {"append a char", [](CountedString<3>& s) { s += 'd'; }, true},
+        {"copy", [](CountedString<3>& s) { s = "wxyz"; }, true},
+        {"copy a longer string", [](CountedString<3>& s) { s = CountedString<9>("wxyz"); }, true},
+        {"insert", [](CountedString<3>& s) { s.ref().insert("d", 2); }, true},
+        {"copy that fits", [](CountedString<3>& s) { s = "xyz"; }, false},
+        {"cut", [](CountedString<3>& s) { s.ref().cut("wxyz"); }, false},
+    };
+    for (auto& c : cases) {
+        CountedString<3> small = "abc";
+        bool stopped = false;
+        try {
+            c.op(small);
+        } catch (const pc::ProgramExit& e) {
+            stopped = true;
+            EXPECT_EQ(e.code, 1) << c.what;
+        }
+        EXPECT_EQ(stopped, c.stops) << c.what;
+        if (c.stops) {
+            EXPECT_EQ(small.str(), "abc") << c.what;  // not performed
+        }
     }
-    EXPECT_EQ(small.str(), "abc");  // not performed
+    CountedString<3> s = "ac";
+    s.ref().insert("b", 2);
+    EXPECT_EQ(s.str(), "abc");
 }
 
 TEST(CharSets, BitLayoutAndShortConstants) {
