@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,50 @@ TEST_F(Volumes, EscAtFirstPromptLeavesTheFileClosed) {
     // Closed: a new begin is allowed (and now fails to find volume 1 and asks again).
     EXPECT_EQ(DV_BEGINWRITE('A', "V3.2"), 0);
     DV_CLOSE();
+}
+
+TEST_F(Volumes, DisketteThatCannotBeUsedIsAskedForAgain) {
+    // A volume missing from its diskette (325) and a drive that is not ready
+    // (324): the message waits for a key, then the same diskette is asked for
+    // again, as often as needed, until Esc.
+    struct Case {
+        const char* name;
+        bool driveReady;
+        const char* keys;
+        int16_t volume;  // the volume asked for again
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"volume missing", true, "{ENTER}{ENTER}x{ENTER}x{ESC}", 2,
+         "The interchange volume cannot be opened. Press any key."},
+        {"drive not ready", false, "{ENTER}x{ENTER}x{ESC}", 1,
+         "The drive is not ready or does not exist. Press any key."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(dir.file("VESKDIF.001"), crlf({"V3.2", "ONE"}));  // no "$END", no volume 2
+        std::filesystem::remove(screens);
+        machine = std::make_unique<pc::TestMachine>(std::vector<std::string>{
+            "--drive=A:" + (c.driveReady ? dir.path() : dir.file("gone")), std::string("--keys=") + c.keys,
+            "--screen=" + screens});
+        base::MS_OPEN(sysDir());
+        DV_INIT();
+        base::CountedString<255> line;
+        int16_t result = DV_BEGINREAD('A', line);
+        if (c.driveReady) {
+            ASSERT_EQ(result, 0);
+            result = DV_READLINE(line);  // "ONE" is volume 1's last line
+            EXPECT_EQ(line, "ONE");
+        }
+        EXPECT_EQ(result, -1);
+        std::string shown = screenFile();
+        // Each message waits for its key; the prompt comes back after each.
+        EXPECT_EQ(countOf(shown, c.message), 2) << shown;
+        std::string prompt = "Please insert diskette " + std::to_string(c.volume) + "  (";
+        EXPECT_EQ(countOf(shown, prompt), 3) << shown;
+        DV_CLOSE();
+        machine.reset();
+    }
 }
 
 TEST_F(Volumes, MissingNextVolumeOnCIsAFileError) {

@@ -133,6 +133,27 @@ TEST(MainFlow, FatalLoadErrorEndsWithStatus1AndNoParameterFile) {
     EXPECT_EQ(w.dump().find("record DITEM"), std::string::npos);
 }
 
+TEST(MainFlow, FatalDatabaseErrorDuringTheLoadDeletesTheParameterFile) {
+    WorkDir w;
+    const std::string oneItem = "V3.2\r\n$GROUP DTINV G\r\n$DITEM\r\n$DETAIL DSYNONYM ONE\r\n$$\r\n$GROUPEND\r\n$END\r\n";
+    w.write("VESKDIF.001", oneItem);
+    ASSERT_EQ(w.r83("{F9}{F9}").status, 0);
+    // The stored item is given the last reference number, so that the next
+    // item created ends the load with "Reference number overflow".
+    r83test::Result edited = r83test::runCommand("sqlite3 " + (w / "VESK.DES").string() +
+                                                 " \"update DITEM set DIREF='99999'\"");
+    if (edited.status != 0) GTEST_SKIP() << "no sqlite3 shell: " << edited.output;
+    const std::string before = w.dump();
+    w.write("VESKDIF.001", oneItem.substr(0, oneItem.find("ONE")) + "TWO" +
+                               oneItem.substr(oneItem.find("ONE") + 3));
+    r83test::Result r = w.r83("{F9}{F9}{ENTER}");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Kiro-Vane error"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("5010"), std::string::npos) << r.output;
+    EXPECT_FALSE(w.exists("DIFPRM.XMT"));
+    EXPECT_EQ(w.dump(), before);  // rolled back: no load took place
+}
+
 TEST(MainFlow, LoadAbandonedAtTheSecondDisketteCommits) {
     WorkDir w;
     w.write("FLOPPY/VESKDIF.001",
