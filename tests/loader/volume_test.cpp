@@ -166,6 +166,7 @@ TEST_F(Volumes, DisketteThatCannotBeUsedIsAskedForAgain) {
         std::string prompt = "Please insert diskette " + std::to_string(c.volume) + "  (";
         EXPECT_EQ(countOf(shown, prompt), 3) << shown;
         DV_CLOSE();
+        base::MS_CLOSE();  // the message unit's handle must not outlive this machine
         machine.reset();
     }
 }
