@@ -189,10 +189,15 @@ uint8_t printerSend(uint8_t port, uint8_t ch) {
     return uint8_t(statusOf(t) | PRN_TIMEOUT);
 }
 
+// An initialisation that finds the fault counts as one of its K failures, so a
+// printer that is off line when a program opens it comes on line after K tries.
 uint8_t printerInit(uint8_t port) {
     detail::ensureMachine();
     if (port >= 3) return PRN_TIMEOUT;
-    return statusOf(s.port[port]);
+    Target& t = s.port[port];
+    uint8_t status = statusOf(t);
+    if (faultActive(t)) ++t.failed;
+    return status;
 }
 
 uint8_t printerStatus(uint8_t port) {

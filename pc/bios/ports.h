@@ -5,8 +5,8 @@
 //   fault:KIND[,at=N][,times=K][:PATH]
 //                  a simulated printer fault for tests: KIND is offline or
 //                  paperout; the first N bytes (default 0) go to PATH (if given),
-//                  then K sends (default: every one) fail with KIND, after which
-//                  the bytes go to PATH again.
+//                  then K sends or initialisations (default: every one) fail
+//                  with KIND, after which the bytes go to PATH again.
 #pragma once
 #include <cstdint>
 

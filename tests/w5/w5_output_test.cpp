@@ -121,6 +121,16 @@ TEST_F(W5Output, NotOnLineInsideAGraphicsLineResumesAfterTheBytesSent) {
     EXPECT_EQ(read("lpt1.out"), clean);
 }
 
+// A printer that is off line when the program starts and comes on line: the
+// open waits, asks once, and after Enter the picture prints as on a clean run.
+TEST_F(W5Output, PrinterOffLineAtTheOpenPrintsAfterTheRetry) {
+    params({"PO FRAME,A,LPT1"});
+    W5Result r = run("{ENTER}", {"sys", "PIC.INT"}, {"--lpt1=fault:offline,times=2:lpt1.out"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.waitRow(0).rfind("W5 Output device is not on-line.", 0), 0u) << r.waitRow(0);
+    EXPECT_EQ(read("lpt1.out"), kFramed);
+}
+
 // A printer that is off line when the program starts: the open waits for it
 // (about four seconds), then asks; Esc ends through "W599  User abort.".
 TEST_F(W5Output, PrinterOffLineAtTheOpenAsksAfterItsTimeOut) {
