@@ -11,6 +11,9 @@ namespace {
 
 constexpr uint64_t GAP = uint64_t(1) << 24;
 
+// The system as an owner is no record: ownerRecord() gives none for it.
+static_assert(SYSTEM == NO_RECORD);
+
 std::string be64(uint64_t v) {
     std::string s(8, '\0');
     for (int i = 7; i >= 0; --i) {
@@ -435,6 +438,18 @@ uint16_t Engine::removeAndNext(int set) {
 
 // ---------------------------------------------------------------- commands
 
+// A find's success: the member found is the set's current member and the
+// current record.
+uint16_t Engine::reached(int set, const Member& m) {
+    SetCurrency& c = sets_[size_t(set)];
+    c.member = m.record;
+    c.pending = false;
+    c.pos = m.pos;
+    current_ = m.record;
+    lastSet_ = set;
+    return ST_OK;
+}
+
 uint16_t Engine::find(int code, const CommandArgs& a) {
     int set;
     if (uint16_t st = setArg(a, set)) return st;
@@ -466,12 +481,7 @@ uint16_t Engine::find(int code, const CommandArgs& a) {
         }
         return ST_NOTFOUND;
     }
-    c.member = m.record;
-    c.pending = false;
-    c.pos = m.pos;
-    current_ = m.record;
-    lastSet_ = set;
-    return ST_OK;
+    return reached(set, m);
 }
 
 uint16_t Engine::findByKey(const CommandArgs& a) {
@@ -488,12 +498,7 @@ uint16_t Engine::findByKey(const CommandArgs& a) {
     if (!storage_->atOrAfter(set, c.owner, key, m) || m.pos.size() != key.size() + 8 ||
         m.pos.compare(0, key.size(), key) != 0)
         return ST_NOTFOUND;
-    c.member = m.record;
-    c.pending = false;
-    c.pos = m.pos;
-    current_ = m.record;
-    lastSet_ = set;
-    return ST_OK;
+    return reached(set, m);
 }
 
 uint16_t Engine::findByField(const CommandArgs& a) {
@@ -520,12 +525,7 @@ uint16_t Engine::findByField(const CommandArgs& a) {
         if (n == 0xFFFF || a.bufferSize < n) return ST_BADBUFFER;
         if (!load(m.record, image)) return ST_STORAGE;
         if (std::memcmp(image.data() + f.offset, v, n) != 0) continue;
-        c.member = m.record;
-        c.pending = false;
-        c.pos = m.pos;
-        current_ = m.record;
-        lastSet_ = set;
-        return ST_OK;
+        return reached(set, m);
     }
     return ST_NOTFOUND;
 }
@@ -591,7 +591,7 @@ uint16_t Engine::memberFrom(int code, const CommandArgs& a) {
     int s1, s2;
     if (uint16_t st = setPairArg(a, s1, s2)) return st;
     const SetCurrency& c2 = sets_[size_t(s2)];
-    DbKey r = code == C_MEMBERFROMMEMBER ? c2.member : (c2.hasOwner ? c2.owner : NO_RECORD);
+    DbKey r = code == C_MEMBERFROMMEMBER ? c2.member : ownerRecord(c2);
     if (r == NO_RECORD) return ST_NOCURRENT;
     if (schema().sets()[size_t(s1)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
     bool isMember;
@@ -606,7 +606,7 @@ uint16_t Engine::ownerFrom(int code, const CommandArgs& a) {
     int s1, s2;
     if (uint16_t st = setPairArg(a, s1, s2)) return st;
     const SetCurrency& c2 = sets_[size_t(s2)];
-    DbKey r = code == C_OWNERFROMMEMBER ? c2.member : (c2.hasOwner ? c2.owner : NO_RECORD);
+    DbKey r = code == C_OWNERFROMMEMBER ? c2.member : ownerRecord(c2);
     if (r == NO_RECORD) return ST_NOCURRENT;
     if (!schema().sets()[size_t(s1)].hasOwnerType(keyType(r))) return ST_WRONGTYPE;
     return ownerThenFirst(s1, r);
@@ -633,7 +633,7 @@ uint16_t Engine::slots(int code, const CommandArgs& a) {
         if (slots_[size_t(n)] == NO_RECORD) return ST_SLOTFREE;
         if (lastSet_ < 0) return ST_NOTFOUND;
         const SetCurrency& c = sets_[size_t(lastSet_)];
-        bool same = c.hasOwner && c.owner != SYSTEM && c.owner == slots_[size_t(n)];
+        bool same = ownerRecord(c) == slots_[size_t(n)];
         return same ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
     }
     }
@@ -697,17 +697,15 @@ uint16_t Engine::dispatch(uint16_t code, const CommandArgs& a) {
         return findByKey(a);
     case C_FINDBYFIELD:
         return findByField(a);
-    case C_GETMEMBER: {
+    case C_GETMEMBER:
+    case C_GETOWNER:
+    case C_PUTMEMBER:
+    case C_PUTOWNER: {
         SetCurrency* c = named();
         if (!c) return st;
-        if (c->member == NO_RECORD) return ST_NOCURRENT;
-        return getRecord(c->member, a);
-    }
-    case C_GETOWNER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (!c->hasOwner || c->owner == SYSTEM) return ST_NOCURRENT;
-        return getRecord(c->owner, a);
+        DbKey r = code == C_GETOWNER || code == C_PUTOWNER ? ownerRecord(*c) : c->member;
+        if (r == NO_RECORD) return ST_NOCURRENT;
+        return code == C_GETMEMBER || code == C_GETOWNER ? getRecord(r, a) : putRecord(r, a);
     }
     case C_GETFIELD:
     case C_PUTFIELD: {
@@ -723,7 +721,7 @@ uint16_t Engine::dispatch(uint16_t code, const CommandArgs& a) {
         if ((st = fieldSetArg(a, field, set))) return st;
         const SetCurrency& c = sets_[size_t(set)];
         bool owner = code == C_GETOWNERFIELD || code == C_PUTOWNERFIELD;
-        DbKey r = owner ? (c.hasOwner ? c.owner : NO_RECORD) : c.member;
+        DbKey r = owner ? ownerRecord(c) : c.member;
         if (r == NO_RECORD) return ST_NOCURRENT;
         bool get = code == C_GETMEMBERFIELD || code == C_GETOWNERFIELD;
         return get ? getField(r, field, a) : putField(r, field, a);
@@ -743,18 +741,6 @@ uint16_t Engine::dispatch(uint16_t code, const CommandArgs& a) {
     case C_PUTRECORD:
         if (current_ == NO_RECORD) return ST_NOCURRENT;
         return putRecord(current_, a);
-    case C_PUTMEMBER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (c->member == NO_RECORD) return ST_NOCURRENT;
-        return putRecord(c->member, a);
-    }
-    case C_PUTOWNER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (!c->hasOwner || c->owner == SYSTEM) return ST_NOCURRENT;
-        return putRecord(c->owner, a);
-    }
     case C_REMOVEMEMBER:
     case C_DETACHMEMBER: {
         SetCurrency* c = named();
@@ -795,7 +781,7 @@ uint16_t Engine::dispatch(uint16_t code, const CommandArgs& a) {
     case C_SELECTOWNER: {
         SetCurrency* c = named();
         if (!c) return st;
-        if (!c->hasOwner || c->owner == SYSTEM) return ST_NOCURRENT;
+        if (ownerRecord(*c) == NO_RECORD) return ST_NOCURRENT;
         current_ = c->owner;
         return ST_OK;
     }
@@ -853,8 +839,7 @@ uint16_t Engine::dispatch(uint16_t code, const CommandArgs& a) {
         if (!c) return st;
         int n;
         if ((st = slotArg(a, n))) return st;
-        DbKey r = code == C_SAVEMEMBER ? c->member
-                                       : (c->hasOwner && c->owner != SYSTEM ? c->owner : NO_RECORD);
+        DbKey r = code == C_SAVEMEMBER ? c->member : ownerRecord(*c);
         if (r == NO_RECORD) return ST_NOCURRENT;
         slots_[size_t(n)] = r;
         return ST_OK;

@@ -36,6 +36,10 @@ private:
         std::string pos;            // the member's place, when it is connected
     };
 
+    // The record that owns the set's current occurrence; none for the system
+    // or when the set has no current owner.
+    static DbKey ownerRecord(const SetCurrency& c) { return c.hasOwner ? c.owner : NO_RECORD; }
+
     // Arguments.
     uint16_t splitName(const CommandArgs& a, bool pair, std::string& first, std::string& second);
     uint16_t setArg(const CommandArgs& a, int& set);
@@ -68,6 +72,7 @@ private:
     uint16_t removeAndNext(int set);
 
     // Commands.
+    uint16_t reached(int set, const Member& m);
     uint16_t find(int code, const CommandArgs& a);
     uint16_t findByKey(const CommandArgs& a);
     uint16_t findByField(const CommandArgs& a);
