@@ -17,9 +17,13 @@
 namespace pc::detail::curses {
 namespace {
 
+// How the terminal shows the PC's colours: not at all (attributes only), the
+// 8 base colours with bright foregrounds as bold, or all 16 foregrounds.
+enum class Palette { Mono, Eight, Sixteen };
+
 struct State {
     SCREEN* screen = nullptr;
-    bool colours = false, bright = false;
+    Palette palette = Palette::Mono;
 };
 State s;
 volatile std::sig_atomic_t up = 0;
@@ -29,6 +33,55 @@ constexpr int KEY_CTRL_LEFT = KEY_MAX + 1, KEY_CTRL_RIGHT = KEY_MAX + 2;
 
 const short pcToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                              COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Foregrounds the palette has: 8 or 16.
+int foregrounds(Palette p) { return p == Palette::Sixteen ? 16 : 8; }
+
+// The colour pair of a foreground and background (0-7): one pair for each
+// combination, numbered bg * foregrounds + fg, so that 8 colours need only 64
+// pairs (what most 8-colour terminals have). Pair 0 cannot be redefined, so it
+// is made white on black (the PC's usual 07h) and black on black takes pair 7.
+short pairOf(Palette p, int fg, int bg) {
+    int n = bg * foregrounds(p) + fg;
+    return short(n == 7 ? 0 : n == 0 ? 7 : n);
+}
+
+// The richest palette the terminal's colours and pairs allow.
+Palette choosePalette() {
+    if (!has_colors() || start_color() == ERR) return Palette::Mono;
+    if (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) return Palette::Sixteen;
+    if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) return Palette::Eight;
+    return Palette::Mono;
+}
+
+void initPairs(Palette p) {
+    if (p == Palette::Mono) return;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < foregrounds(p); ++fg) {
+            short pair = pairOf(p, fg, bg);
+            if (pair == 0) continue;
+            init_pair(pair, short(pcToCurses[fg & 7] + (fg & 8)), pcToCurses[bg]);
+        }
+}
+
+// How a PC attribute is drawn: the colour pair and the terminal attributes.
+void attributeOf(uint8_t attr, attr_t& a, short& pair) {
+    int fg = attr & 0x0F, bg = (attr >> 4) & 7;
+    a = A_NORMAL;
+    pair = 0;
+    if (s.palette == Palette::Mono) {
+        if (bg != 0 && fg == 0) a |= A_REVERSE;
+        if (fg & 8) a |= A_BOLD;
+    } else {
+        if (s.palette == Palette::Eight) {
+            if (fg & 8) a |= A_BOLD;
+            fg &= 7;
+        }
+        pair = pairOf(s.palette, fg, bg);
+    }
+    if (attr & 0x80) a |= A_BLINK;
+}
 
 // The terminal's key as a PC key pair; -1 for none.
 int decodeKey(wint_t ch, bool isKeyCode) {
@@ -84,18 +137,8 @@ bool start() {
     define_key("\033[1;5C", KEY_CTRL_RIGHT);
     define_key("\033[5D", KEY_CTRL_LEFT);
     define_key("\033[5C", KEY_CTRL_RIGHT);
-    if (has_colors()) {
-        start_color();
-        s.colours = true;
-        s.bright = COLORS >= 16;
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg) {
-                int pair = 1 + bg * 16 + fg;
-                if (pair >= COLOR_PAIRS) break;
-                short f = short(pcToCurses[fg & 7] + ((fg & 8) && s.bright ? 8 : 0));
-                init_pair(short(pair), f, pcToCurses[bg]);
-            }
-    }
+    s.palette = choosePalette();
+    initPairs(s.palette);
     return true;
 }
 
@@ -105,18 +148,9 @@ void draw() {
         for (int c = 0; c < video::COLS; ++c) {
             video::Cell cell = video::cellAt(r, c);
             wchar_t wc[2] = {wchar_t(video::cp437ToUnicode(cell.ch)), 0};
-            attr_t a = A_NORMAL;
-            short pair = 0;
-            int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 7;
-            if (s.colours) {
-                int p = 1 + bg * 16 + (s.bright ? fg : fg & 7);
-                if (p < COLOR_PAIRS) pair = short(p);
-                if ((fg & 8) && !s.bright) a |= A_BOLD;
-            } else {
-                if (bg != 0 && fg == 0) a |= A_REVERSE;
-                if (fg & 8) a |= A_BOLD;
-            }
-            if (cell.attr & 0x80) a |= A_BLINK;
+            attr_t a;
+            short pair;
+            attributeOf(cell.attr, a, pair);
             cchar_t cc;
             setcchar(&cc, wc, a, pair, nullptr);
             mvwadd_wch(stdscr, r, c, &cc);

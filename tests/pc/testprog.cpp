@@ -7,6 +7,8 @@
 //   break    install no handler and wait for keys (a Ctrl-Break ends it)
 //   busy T   print the text T on PRN, say "printed", then compute for ever,
 //            calling DOS (to be stopped by a signal)
+//   colours  every attribute on a cell of its own (row = attribute / 16,
+//            column = 2 * (attribute % 16)), then wait for a key
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -33,6 +35,16 @@ int echo() {
     }
 }
 
+int colours() {
+    for (int a = 0; a < 256; ++a) {
+        pc::video::setCursor(uint8_t(a / 16), uint8_t(a % 16 * 2));
+        pc::video::writeCell('X', uint8_t(a));
+    }
+    pc::video::setCursor(20, 0);
+    pc::keyboard::readKey();
+    return 0;
+}
+
 int program(const std::vector<std::string>& words) {
     std::string what = words.empty() ? "echo" : words[0];
     if (what == "echo") return echo();
@@ -55,6 +67,7 @@ int program(const std::vector<std::string>& words) {
         say("printed\r\n");
         for (;;) pc::dos::getDate();
     }
+    if (what == "colours") return colours();
     if (what == "break") {
         for (;;) pc::dos::consoleInputNoEchoBreak();
     }
@@ -65,5 +78,5 @@ int program(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|busy TEXT|break]", program);
+    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|busy TEXT|break|colours]", program);
 }

@@ -1,0 +1,53 @@
+// The terminal front end as a user sees it: the test program run in a real
+// terminal (a tmux window), its screen read back with colours. Skipped where
+// tmux is not installed.
+#include <gtest/gtest.h>
+
+#include "pctest.h"
+
+using pctest::shell;
+using pctest::Tmux;
+
+namespace {
+
+std::string prog() { return pctest::testprog(); }
+
+bool haveTerminalType(const std::string& term) {
+    return shell("infocmp " + term + " >/dev/null 2>&1").status == 0;
+}
+
+// The ANSI colour number of each PC colour (black, blue, green, cyan, red,
+// magenta, brown, white).
+const int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+TEST(Terminal, EveryAttributeKeepsItsColoursOnEightAndSixteenColourTerminals) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    struct Case { const char* term; bool sixteen; };
+    for (Case c : {Case{"xterm", false}, Case{"linux", false}, Case{"xterm-256color", true}}) {
+        SCOPED_TRACE(c.term);
+        if (!haveTerminalType(c.term)) continue;
+        Tmux t(std::string("TERM=") + c.term + " " + prog() + " colours");
+        ASSERT_TRUE(t.waitFor("X X X"));
+        auto rows = pctest::parseCapture(t.capture(true));
+        ASSERT_GE(rows.size(), 16u);
+        for (int a = 0; a < 256; ++a) {
+            SCOPED_TRACE(a);
+            auto& row = rows[size_t(a / 16)];
+            size_t col = size_t(a % 16 * 2);
+            ASSERT_LT(col, row.size());
+            pctest::CellLook look = row[col];
+            EXPECT_EQ(look.ch, U'X');
+            int fg = look.fg < 0 ? 7 : look.fg, bg = look.bg < 0 ? 0 : look.bg;
+            int wantFg = ansiOfPc[a & 7] + (c.sixteen && (a & 8) ? 8 : 0);
+            EXPECT_EQ(fg, wantFg);
+            EXPECT_EQ(bg, ansiOfPc[(a >> 4) & 7]);
+            EXPECT_EQ(look.bold, !c.sixteen && (a & 8));
+            EXPECT_EQ(look.blink, (a & 0x80) != 0);
+            EXPECT_FALSE(look.reverse);
+        }
+        t.keys("Enter");
+        EXPECT_TRUE(t.waitFor("[ended 0]"));
+    }
+}
