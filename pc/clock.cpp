@@ -89,12 +89,22 @@ uint32_t ticks() {
 }
 
 uint64_t monotonicMs() {
+    detail::drawWhenDue();  // a program that watches the clock is waiting
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void sleepMs(uint32_t ms) {
     detail::noteActivity();
+    // A changed screen is drawn now, or in the middle of the sleep when its
+    // draw falls due then.
+    detail::drawWhenDue();
+    uint64_t due = detail::msUntilDrawDue();
+    if (due > 0 && due < ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(due));
+        detail::drawWhenDue();
+        ms -= uint32_t(due);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     dos::checkBreak();
 }

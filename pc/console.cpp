@@ -2,7 +2,9 @@
 // Headless (a key script, or stdin/stdout not a terminal): teletype output is
 // copied to stdout as UTF-8. Terminal: the ncurses front end (pc/curses.cpp)
 // draws the screen lazily (at key waits, at the end, and at most every 40 ms
-// otherwise) and gives the keys. Also writes the --screen snapshots, and puts
+// otherwise: a change made sooner is drawn once 40 ms have passed, at the
+// program's next call into the machine, or in the middle of a sleep) and
+// gives the keys. Also writes the --screen snapshots, and puts
 // the terminal back whatever way the program ends (signals included).
 #include <csignal>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <unistd.h>
 
 #include "pc/bios/video.h"
-#include "pc/clock.h"
 #include "pc/curses.h"
 #include "pc/detail.h"
 
@@ -96,10 +97,17 @@ void restoreSignals() {
         std::signal(sig, SIG_DFL);
 }
 
+// The host's monotonic clock (not pc::clock's, which draws a due screen).
+uint64_t hostMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
 void draw() {
     curses::draw();
     s.dirty = false;
-    s.lastDraw = clock::monotonicMs();
+    s.lastDraw = hostMs();
 }
 
 void appendSnapshot(const std::string& file, const std::string& header, const std::string& body) {
@@ -163,7 +171,17 @@ void consoleStop() {
 void screenChanged() {
     if (!s.terminal) return;
     s.dirty = true;
-    if (clock::monotonicMs() - s.lastDraw >= DRAW_EVERY_MS) draw();
+    drawWhenDue();
+}
+
+void drawWhenDue() {
+    if (s.terminal && s.dirty && hostMs() - s.lastDraw >= DRAW_EVERY_MS) draw();
+}
+
+uint64_t msUntilDrawDue() {
+    if (!s.terminal || !s.dirty) return 0;
+    uint64_t since = hostMs() - s.lastDraw;
+    return since >= DRAW_EVERY_MS ? 0 : DRAW_EVERY_MS - since;
 }
 
 void refreshNow() {
@@ -179,7 +197,7 @@ void keyWait(bool snap) {
 
 void pollTerminal() {
     if (!s.terminal) return;
-    uint64_t now = clock::monotonicMs();
+    uint64_t now = hostMs();
     if (now - s.lastPoll < POLL_EVERY_MS) return;
     s.lastPoll = now;
     typeFromTerminal();

@@ -35,6 +35,13 @@ bool terminalMode();
 void consoleStart(const Options& o);
 void consoleStop();                 // restores the terminal; safe to call twice
 void screenChanged();               // the video buffer changed: refresh when due
+// Draws a changed screen whose draw is due (called where a program waits
+// without a key: sleeps, clock and port polls, DOS calls), so that no change
+// stays unseen while the program waits for something else.
+void drawWhenDue();
+// Milliseconds until a changed screen's draw is due; 0 when none is pending
+// or it is due now.
+uint64_t msUntilDrawDue();
 void refreshNow();                  // draw the screen at once
 // The program waits for a key: draw the screen and, when `snap`, append a
 // snapshot to the --screen file.

@@ -263,6 +263,7 @@ uint16_t readKey() {
 std::optional<uint16_t> peekKey() {
     detail::ensureMachine();
     detail::checkStop();
+    detail::drawWhenDue();
     fill(false);
     if (s.buffer.empty() && ++s.idlePolls >= POLLS_BEFORE_WAIT) waitForKey();
     if (s.buffer.empty()) return std::nullopt;

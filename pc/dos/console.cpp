@@ -93,6 +93,7 @@ BreakHandler breakHandler() { return s.handler; }
 
 void checkBreak() {
     detail::checkStop();
+    detail::drawWhenDue();
     if (!breakFlag || s.inHandler) return;
     breakFlag = 0;
     if (!s.handler) {

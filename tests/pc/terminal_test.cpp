@@ -51,3 +51,20 @@ TEST(Terminal, EveryAttributeKeepsItsColoursOnEightAndSixteenColourTerminals) {
         EXPECT_TRUE(t.waitFor("[ended 0]"));
     }
 }
+
+TEST(Terminal, AChangeRightAfterADrawIsShownWhileTheProgramWaitsWithoutAKey) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    // "two" follows "one" too soon to be drawn with it; the program then
+    // waits for something other than a key, and "two" must still show.
+    for (const char* how : {"sleep", "clock", "ticks", "printer", "serial"}) {
+        SCOPED_TRACE(how);
+        pctest::TempDir d;
+        Tmux t("TERM=xterm " + prog() + " idle " + how + " " + d.file("go"));
+        EXPECT_TRUE(t.waitFor("two"));
+        EXPECT_EQ(t.capture().find("done"), std::string::npos);
+        d.write("go", "");
+        EXPECT_TRUE(t.waitFor("done"));
+        t.keys("Enter");
+        EXPECT_TRUE(t.waitFor("[ended 0]"));
+    }
+}

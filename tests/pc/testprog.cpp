@@ -7,13 +7,20 @@
 //   break    install no handler and wait for keys (a Ctrl-Break ends it)
 //   busy T   print the text T on PRN, say "printed", then compute for ever,
 //            calling DOS (to be stopped by a signal)
+//   idle HOW FILE  show "one", at once "two" under it, then wait in the way
+//            HOW says (sleep, clock, ticks, printer, serial) until FILE
+//            exists; then show "done" and wait for a key
 //   colours  every attribute on a cell of its own (row = attribute / 16,
 //            column = 2 * (attribute % 16)), then wait for a key
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "pc/bios/keyboard.h"
+#include "pc/bios/ports.h"
+#include "pc/clock.h"
 #include "pc/bios/video.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
@@ -45,6 +52,30 @@ int colours() {
     return 0;
 }
 
+void show(uint8_t row, const char* text) {
+    for (uint8_t col = 0; *text; ++col, ++text) {
+        pc::video::setCursor(row, col);
+        pc::video::writeCell(uint8_t(*text), 0x07);
+    }
+}
+
+// Waits without a key: sleeps, or polls the clock or a port, until `file` exists.
+int idle(const std::string& how, const std::string& file) {
+    show(0, "one");
+    show(1, "two");
+    while (access(file.c_str(), F_OK) != 0) {
+        if (how == "sleep") pc::clock::sleepMs(20);
+        else if (how == "clock") pc::clock::monotonicMs();
+        else if (how == "ticks") pc::clock::ticks();
+        else if (how == "printer") pc::ports::printerStatus(0);
+        else if (how == "serial") pc::ports::serialStatus(0);
+        else return 2;
+    }
+    show(2, "done");
+    pc::keyboard::readKey();
+    return 0;
+}
+
 int program(const std::vector<std::string>& words) {
     std::string what = words.empty() ? "echo" : words[0];
     if (what == "echo") return echo();
@@ -68,6 +99,7 @@ int program(const std::vector<std::string>& words) {
         for (;;) pc::dos::getDate();
     }
     if (what == "colours") return colours();
+    if (what == "idle" && words.size() > 2) return idle(words[1], words[2]);
     if (what == "break") {
         for (;;) pc::dos::consoleInputNoEchoBreak();
     }
@@ -78,5 +110,5 @@ int program(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|busy TEXT|break|colours]", program);
+    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|busy TEXT|break|colours|idle HOW FILE]", program);
 }
