@@ -142,7 +142,7 @@ void enterBlockingWait() {
 
 void leaveBlockingWait() { blockedInWait = 0; }
 
-void consoleStart(const Options& o) {
+bool consoleStart(const Options& o, std::string& notice) {
     s = State{};
     stopSignal = 0;
     stopThrown = 0;
@@ -150,7 +150,16 @@ void consoleStart(const Options& o) {
     s.screenFile = o.screenFile;
     s.attrFile = o.screenAttrFile;
     installSignals();
-    if (!o.keys && isatty(0) && isatty(1)) s.terminal = curses::start();
+    notice.clear();
+    if (o.keys || !isatty(0)) return true;
+    if (!isatty(1)) {
+        notice = "the output is not a terminal, so the screen is not shown; the keys are read "
+                 "from the terminal as a key script (end it with Ctrl-D)";
+        return true;
+    }
+    s.terminal = curses::start(notice);
+    if (!s.terminal) restoreSignals();
+    return s.terminal;
 }
 
 void consoleStop() {

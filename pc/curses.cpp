@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <clocale>
+#include <cstdlib>
+#include <string>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -123,10 +125,24 @@ int decodeKey(wint_t ch, bool isKeyCode) {
 
 }  // namespace
 
-bool start() {
+bool start(std::string& why) {
     std::setlocale(LC_CTYPE, "");
+    const char* term = std::getenv("TERM");
+    std::string named = term && *term ? "TERM=" + std::string(term) : "TERM is not set";
+    why = "this terminal (" + named + ") cannot show the screen; set TERM to a full-screen "
+          "terminal type, or give a key script with --keys";
+    if (!term || !*term) return false;
     s.screen = newterm(nullptr, stdout, stdin);
     if (!s.screen) return false;
+    // A full screen needs a terminal that can put the cursor anywhere.
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(s.screen);
+        s = State{};
+        return false;
+    }
+    why.clear();
     up = 1;
     raw();
     noecho();

@@ -2,10 +2,14 @@
 // console (pc/console.cpp) drives it.
 #pragma once
 #include <csignal>
+#include <string>
 
 namespace pc::detail::curses {
 
-bool start();              // takes over the terminal; false when it cannot
+// Takes over the terminal; false, with the reason for the user in `why`, when
+// the terminal cannot show the screen (no terminal type, or one that cannot
+// put the cursor anywhere).
+bool start(std::string& why);
 void stop();               // draws the last screen and gives the terminal back
 void draw();               // draws the video buffer and the cursor
 // The next key as a PC key pair: waits when `wait`, else -1 when none is

@@ -32,7 +32,11 @@ void ensureMachine();
 // Headless: teletype output is copied to stdout. Terminal: ncurses draws the
 // screen and the keys come from the terminal.
 bool terminalMode();
-void consoleStart(const Options& o);
+// Starts the console; false, with the reason in `notice`, when the terminal
+// front end is wanted (no key script, stdin and stdout terminals) but the
+// terminal cannot show the screen. A true start may leave a notice for the
+// user too (no screen shown because the output is not a terminal).
+bool consoleStart(const Options& o, std::string& notice);
 void consoleStop();                 // restores the terminal; safe to call twice
 void screenChanged();               // the video buffer changed: refresh when due
 // Draws a changed screen whose draw is due (called where a program waits

@@ -25,7 +25,10 @@ State m;
 
 void restoreAtProcessExit() { detail::consoleStop(); }
 
-void start(const Options& o) {
+// Builds the machine; false, with the reason in `notice`, when its console
+// cannot start (then nothing is left running). A true start may leave a
+// notice for the user too.
+bool start(const Options& o, std::string& notice) {
     static bool registered = false;
     if (!registered) {
         std::atexit(restoreAtProcessExit);
@@ -37,10 +40,20 @@ void start(const Options& o) {
     detail::startMemory(o);
     detail::startClock(o);
     detail::startVideo();
-    detail::consoleStart(o);
+    if (!detail::consoleStart(o, notice)) {
+        m.running = false;
+        return false;
+    }
     detail::startKeyboard(o);
     detail::startPorts(o);
     detail::startDos(o);
+    return true;
+}
+
+// A start that cannot fail (a key script is given).
+void startHeadless(const Options& o) {
+    std::string notice;
+    start(o, notice);
 }
 
 // Takes the machine down; `snapshotCode` < 0 writes no final snapshot.
@@ -71,7 +84,7 @@ void ensureMachine() {
     if (m.running) return;
     Options o;
     o.keys = "";
-    start(o);
+    startHeadless(o);
 }
 }  // namespace detail
 
@@ -101,7 +114,10 @@ int run(int argc, char** argv, const std::string& programName, const std::string
         return 2;
     }
     if (m.running) finish(0, true, false);
-    start(*o);
+    std::string notice;
+    bool started = start(*o, notice);
+    if (!notice.empty()) std::cerr << programName << ": " << notice << std::endl;
+    if (!started) return 2;
     int code = 0;
     bool normal = true;
     std::string failure;
@@ -141,7 +157,7 @@ TestMachine::TestMachine(const std::vector<std::string>& optionWords) {
     if (!o) throw std::invalid_argument("TestMachine options: " + error + info);
     if (!o->keys) o->keys = "";
     if (m.running) finish(0, true, false);
-    start(*o);
+    startHeadless(*o);
 }
 
 TestMachine::~TestMachine() { finish(0, true, true); }

@@ -75,7 +75,7 @@ Tmux::Tmux(const std::string& command, int cols, int rows) {
 Tmux::~Tmux() { shell(tmux_ + " kill-server >/dev/null 2>&1"); }
 
 std::string Tmux::capture(bool escapes) const {
-    return shell(tmux_ + " capture-pane -p" + (escapes ? " -e" : "") + " 2>/dev/null").out;
+    return shell(tmux_ + " capture-pane -pJ" + (escapes ? " -e" : "") + " 2>/dev/null").out;
 }
 
 bool Tmux::waitFor(const std::string& text) const {

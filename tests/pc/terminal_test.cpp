@@ -68,3 +68,30 @@ TEST(Terminal, AChangeRightAfterADrawIsShownWhileTheProgramWaitsWithoutAKey) {
         EXPECT_TRUE(t.waitFor("[ended 0]"));
     }
 }
+
+TEST(Terminal, ATerminalThatCannotShowTheScreenIsRefusedBeforeTheProgramRuns) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    struct Case { const char* env; const char* named; };
+    for (Case c : {Case{"TERM=dumb", "(TERM=dumb)"}, Case{"env -u TERM", "(TERM is not set)"}}) {
+        SCOPED_TRACE(c.env);
+        Tmux t(std::string(c.env) + " " + prog() + " echo");
+        ASSERT_TRUE(t.waitFor("[ended 2]"));
+        std::string screen = t.capture();
+        // The message alone: the program never ran.
+        EXPECT_EQ(screen.rfind(std::string("pc_testprog: this terminal ") + c.named +
+                                   " cannot show the screen; set TERM to a full-screen terminal "
+                                   "type, or give a key script with --keys\n[ended 2]\n",
+                               0),
+                  0u) << screen;
+    }
+}
+
+TEST(Terminal, OutputToAFileWithKeysFromTheTerminalSaysSo) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    pctest::TempDir d;
+    Tmux t("TERM=xterm " + prog() + " echo >" + d.file("out"));
+    ASSERT_TRUE(t.waitFor("the output is not a terminal, so the screen is not shown"));
+    t.keys("'{ENTER}{ESC}' Enter C-d");
+    EXPECT_TRUE(t.waitFor("[ended 0]")) << t.capture();
+    EXPECT_EQ(d.read("out"), "key 1C0D\nkey 011B\n");
+}
