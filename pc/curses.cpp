@@ -158,6 +158,22 @@ bool start(std::string& why) {
     return true;
 }
 
+namespace {
+
+// A terminal smaller than the PC's screen shows what fits of it, and says on
+// its last row, in reverse video, that the rest is cut off.
+void drawSizeNotice() {
+    if (LINES >= video::ROWS && COLS >= video::COLS) return;
+    std::string text = "Screen needs 80x25; this terminal is " + std::to_string(COLS) + "x" +
+                       std::to_string(LINES);
+    text.resize(size_t(COLS), ' ');
+    wattr_set(stdscr, A_REVERSE, 0, nullptr);
+    mvwaddnstr(stdscr, LINES - 1, 0, text.c_str(), COLS);
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+}
+
+}  // namespace
+
 void draw() {
     if (!s.screen) return;
     for (int r = 0; r < video::ROWS; ++r)
@@ -171,6 +187,7 @@ void draw() {
             setcchar(&cc, wc, a, pair, nullptr);
             mvwadd_wch(stdscr, r, c, &cc);
         }
+    drawSizeNotice();
     video::CursorInfo cur = video::getCursor();
     bool hidden = (cur.start & 0x20) || cur.start > cur.end;
     curs_set(hidden ? 0 : (cur.end - cur.start >= 3 ? 2 : 1));

@@ -3,6 +3,8 @@
 // tmux is not installed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "pctest.h"
 
 using pctest::shell;
@@ -94,4 +96,23 @@ TEST(Terminal, OutputToAFileWithKeysFromTheTerminalSaysSo) {
     t.keys("'{ENTER}{ESC}' Enter C-d");
     EXPECT_TRUE(t.waitFor("[ended 0]")) << t.capture();
     EXPECT_EQ(d.read("out"), "key 1C0D\nkey 011B\n");
+}
+
+TEST(Terminal, ATerminalTooSmallSaysSoOnItsLastRowUntilItIsLargeEnough) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    Tmux t("TERM=xterm " + prog() + " echo", 80, 20);
+    ASSERT_TRUE(t.waitFor("Screen needs 80x25; this terminal is 80x20"));
+    auto rows = pctest::parseCapture(t.capture(true));
+    ASSERT_GE(rows.size(), 20u);
+    ASSERT_FALSE(rows[19].empty());
+    EXPECT_TRUE(rows[19][0].reverse);
+    EXPECT_EQ(rows[19][0].ch, U'S');
+    t.resize(70, 25);
+    ASSERT_TRUE(t.waitFor("Screen needs 80x25; this terminal is 70x25"));
+    t.resize(80, 25);
+    for (int i = 0; i < 200 && t.capture().find("Screen needs") != std::string::npos; ++i) usleep(50000);
+    EXPECT_EQ(t.capture().find("Screen needs"), std::string::npos);
+    EXPECT_EQ(t.capture().rfind("***", 0), 0u);  // the screen drawn again, from its first row
+    t.keys("Escape");
+    EXPECT_TRUE(t.waitFor("[ended 0]"));
 }
