@@ -27,13 +27,11 @@ struct State {
     uint64_t lastPoll = 0;
     int snapshots = 0;
     std::string screenFile, attrFile;
-    std::string sinceWait;     // teletype text since the last key wait (terminal mode)
 };
 State s;
 
 constexpr uint64_t DRAW_EVERY_MS = 40;
 constexpr uint64_t POLL_EVERY_MS = 30;
-constexpr size_t ECHO_KEEP = 8192;
 
 // A request to end the process (SIGTERM, SIGHUP, a repeated SIGINT) that waits
 // for the program's next call into the machine, so that the machine ends as it
@@ -110,6 +108,25 @@ void draw() {
     s.lastDraw = hostMs();
 }
 
+// The final screen's text as DOS leaves it on the terminal: its rows up to the
+// last one with text, each without its trailing blanks.
+std::string finalScreenText() {
+    std::string screen = video::textSnapshot(), out, blankRows;
+    for (size_t at = 0; at < screen.size();) {
+        size_t end = screen.find('\n', at);
+        std::string row = screen.substr(at, end - at);
+        at = end + 1;
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (row.empty()) {
+            blankRows += '\n';
+            continue;
+        }
+        out += blankRows + row + '\n';
+        blankRows.clear();
+    }
+    return out;
+}
+
 void appendSnapshot(const std::string& file, const std::string& header, const std::string& body) {
     if (file.empty()) return;
     std::FILE* f = std::fopen(file.c_str(), "a");
@@ -166,12 +183,9 @@ void consoleStop() {
     if (s.terminal) {
         curses::stop();
         s.terminal = false;
-        // What the program wrote on its console after its last key wait (an
-        // error report, say) stays readable after the screen is gone.
-        if (!s.sinceWait.empty()) {
-            std::fputs(s.sinceWait.c_str(), stdout);
-            if (s.sinceWait.back() != '\n') std::fputc('\n', stdout);
-        }
+        // The last screen (an error report, a closing message) stays
+        // readable on the terminal after the full screen is gone.
+        std::fputs(finalScreenText().c_str(), stdout);
     }
     std::fflush(stdout);
     restoreSignals();
@@ -200,7 +214,6 @@ void refreshNow() {
 void keyWait(bool snap) {
     flushPorts();
     refreshNow();
-    s.sinceWait.clear();
     if (snap) snapshot(-1);
 }
 
@@ -214,6 +227,7 @@ void pollTerminal() {
 }
 
 void teletypeEcho(uint8_t ch) {
+    if (s.terminal) return;  // the screen shows it
     std::string out;
     switch (ch) {
     case 7: case 13: return;
@@ -221,12 +235,8 @@ void teletypeEcho(uint8_t ch) {
     case 8: out = "\b"; break;
     default: appendUtf8(out, video::cp437ToUnicode(ch)); break;
     }
-    if (s.terminal) {
-        if (s.sinceWait.size() < ECHO_KEEP) s.sinceWait += out;
-    } else {
-        std::fputs(out.c_str(), stdout);
-        if (ch == 10) std::fflush(stdout);
-    }
+    std::fputs(out.c_str(), stdout);
+    if (ch == 10) std::fflush(stdout);
 }
 
 void snapshot(int exitCode) {

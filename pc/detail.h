@@ -53,7 +53,7 @@ void keyWait(bool snap);
 // Terminal mode: moves the keys typed meanwhile into the keyboard buffer and
 // draws a changed screen (rate-limited; called at the program's DOS calls).
 void pollTerminal();
-void teletypeEcho(uint8_t ch);      // a teletype character, for stdout / exit echo
+void teletypeEcho(uint8_t ch);      // a teletype character, copied to stdout when headless
 // Appends a snapshot to the --screen file (when one is set). exitCode < 0: a
 // key wait.
 void snapshot(int exitCode);

@@ -116,3 +116,17 @@ TEST(Terminal, ATerminalTooSmallSaysSoOnItsLastRowUntilItIsLargeEnough) {
     t.keys("Escape");
     EXPECT_TRUE(t.waitFor("[ended 0]"));
 }
+
+TEST(Terminal, TheFinalScreenStaysOnTheTerminalAfterTheProgram) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    // Rows up to the last one with text, trailing blanks dropped: the first
+    // row written before any key wait is there as well as the last.
+    Tmux t("TERM=xterm " + prog() + " echo");
+    ASSERT_TRUE(t.waitFor("***"));
+    t.keys("a");
+    ASSERT_TRUE(t.waitFor("key 1E61"));
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("[ended 0]"));
+    std::string screen = t.capture();
+    EXPECT_EQ(screen.rfind("***\n\nkey 1E61\nkey 011B\n[ended 0]\n", 0), 0u) << screen;
+}
