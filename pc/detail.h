@@ -77,8 +77,10 @@ void leaveBlockingWait();
 void appendUtf8(std::string& out, char32_t u);
 
 // ---- Keyboard (pc/bios/keyboard.cpp).
-// Parses key script notation into BIOS pairs; false with a message on a bad name.
-bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::string& error);
+// Parses key script notation into BIOS pairs; false with a message on a bad
+// name. `offset` is where `text` starts in the whole script (for the message).
+bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::string& error,
+                    size_t offset = 0);
 // The program did something other than poll the keyboard: a poll loop that
 // finds no key only counts as a wait when nothing else happens in between.
 void noteActivity();

@@ -1,16 +1,20 @@
 // Keyboard BIOS of the PC stand-in: the type-ahead buffer of key pairs, the
 // shift state, and the two key sources: a key script (given with --keys, or
-// stdin when that is not a terminal) fed into the buffer one key at a time as
-// the program takes them, or the terminal through the console. A wait blocks;
+// stdin when that is not a terminal, read only as far as the program needs)
+// fed into the buffer one key at a time as the program takes them, or the
+// terminal through the console. A wait blocks;
 // a poll loop that finds nothing and does nothing else counts as a wait too, so
 // no program spins at a prompt. A used-up script ends the machine with 124.
 #include "pc/bios/keyboard.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <iostream>
-#include <iterator>
 #include <map>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include "pc/bios/video.h"
 #include "pc/detail.h"
@@ -24,7 +28,9 @@ struct State {
     Source source = Source::Script;
     std::vector<uint16_t> script;    // the key script's pairs
     size_t next = 0;                 // the next pair of the script to type
-    bool stdinRead = false;
+    std::string stdinText;           // stdin read but not yet parsed (a key cut by the read)
+    size_t stdinOffset = 0;          // where stdinText starts in stdin
+    bool stdinEnded = false;
     std::deque<uint16_t> buffer;     // the BIOS type-ahead buffer
     uint8_t shift = 0x20;            // num lock on, as most PCs start
     int idlePolls = 0;               // polls in a row that found nothing
@@ -87,15 +93,61 @@ int32_t decodeUtf8(const std::string& text, size_t& i) {
     throw ProgramExit{124, false};
 }
 
-void loadStdinScript() {
-    s.stdinRead = true;
-    detail::enterBlockingWait();  // stdin may stay open a while before its end
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    detail::leaveBlockingWait();
+// How much of `text` is whole keys: a read may end inside a {NAME}, after a
+// '{' that may be the first of "{{", or inside a UTF-8 character.
+size_t wholeKeys(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        uint8_t c = uint8_t(text[i]);
+        if (c == '{') {
+            if (i + 1 >= text.size()) return i;
+            if (text[i + 1] == '{') { i += 2; continue; }
+            size_t close = text.find('}', i);
+            if (close == std::string::npos) return i;
+            i = close + 1;
+            continue;
+        }
+        size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (i + len > text.size()) return i;
+        i += len;
+    }
+    return text.size();
+}
+
+// Parses the whole keys of what stdin has given so far (all of it at its end)
+// onto the script.
+void parseStdinText() {
+    size_t whole = s.stdinEnded ? s.stdinText.size() : wholeKeys(s.stdinText);
+    if (whole == 0) return;
+    std::vector<uint16_t> pairs;
     std::string error;
-    if (!detail::parseKeyScript(text, s.script, error)) {
+    if (!detail::parseKeyScript(s.stdinText.substr(0, whole), pairs, error, s.stdinOffset)) {
         std::cerr << "key script on stdin: " << error << std::endl;
         throw ProgramExit{2, false};
+    }
+    s.script.insert(s.script.end(), pairs.begin(), pairs.end());
+    s.stdinText.erase(0, whole);
+    s.stdinOffset += whole;
+}
+
+// Reads stdin as the key script as far as it has come: what is there already,
+// or, when `wait`, until it gives at least one more key or ends. A pipe left
+// open is read no further than the program needs.
+void readStdinScript(bool wait) {
+    size_t had = s.script.size();
+    while (!s.stdinEnded && (!wait || s.script.size() == had)) {
+        if (!wait) {
+            pollfd p{0, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0) return;
+        } else {
+            detail::enterBlockingWait();  // stdin may stay open a while
+        }
+        char buf[4096];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (wait) detail::leaveBlockingWait();
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) s.stdinEnded = true;
+        else s.stdinText.append(buf, size_t(n));
+        parseStdinText();
     }
 }
 
@@ -106,9 +158,12 @@ void typed(uint16_t pair) {
     if (pair == 0x0000) detail::breakKeyTyped();
 }
 
-bool scriptUsedUp() {
-    if (s.source == Source::Stdin && !s.stdinRead) loadStdinScript();
-    return s.source != Source::Terminal && s.next >= s.script.size();
+// The script has no key left for now; with `wait` (a wait for a key), stdin
+// is read until it gives one or ends, so only an ended script is used up.
+bool scriptUsedUp(bool wait) {
+    if (s.source == Source::Terminal) return false;
+    if (s.source == Source::Stdin && s.next >= s.script.size()) readStdinScript(wait);
+    return s.next >= s.script.size();
 }
 
 // Brings the next key into the buffer when it is empty: the script's next one,
@@ -123,7 +178,8 @@ bool scriptUsedUp() {
 // sees the next script key, and a loop that drains the type-ahead with polls
 // would eat the whole script: such code uses discardTypeAhead (a no-op for a
 // script), and a script that must feed a poll gives it a key of its own. Only
-// a used-up script makes a poll find nothing; after POLLS_BEFORE_WAIT such
+// a used-up script (or stdin that has not given its next key yet) makes a
+// poll find nothing; after POLLS_BEFORE_WAIT such
 // polls in a row the poll counts as a wait for a key (snapshot, then exit 124).
 void fill(bool wait) {
     if (!s.buffer.empty()) return;
@@ -132,7 +188,7 @@ void fill(bool wait) {
         if (pair >= 0) typed(uint16_t(pair));
         return;
     }
-    if (scriptUsedUp()) {
+    if (scriptUsedUp(wait)) {
         if (wait) scriptEnded();
         return;
     }
@@ -147,7 +203,7 @@ void waitForKey() {
         detail::keyWait(true);
         return;
     }
-    detail::keyWait(!scriptUsedUp());
+    detail::keyWait(!scriptUsedUp(true));
     fill(true);
     while (s.buffer.empty()) fill(true);
 }
@@ -189,7 +245,8 @@ void startKeyboard(const Options& o) {
     }
 }
 
-bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::string& error) {
+bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::string& error,
+                    size_t offset) {
     using namespace keyboard;
     pairs.clear();
     for (size_t i = 0; i < text.size();) {
@@ -203,7 +260,7 @@ bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::
             }
             size_t close = text.find('}', i);
             if (close == std::string::npos) {
-                error = "unclosed '{' at offset " + std::to_string(i);
+                error = "unclosed '{' at offset " + std::to_string(offset + i);
                 return false;
             }
             std::string name = text.substr(i + 1, close - i - 1);
@@ -226,7 +283,7 @@ bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::
         int32_t u = decodeUtf8(text, i);
         int code = u < 0 ? -1 : detail::cp437Of(char32_t(u));
         if (code < 0) {
-            error = "character at offset " + std::to_string(at) + " has no PC code";
+            error = "character at offset " + std::to_string(offset + at) + " has no PC code";
             return false;
         }
         pairs.push_back(uint16_t(code));

@@ -44,6 +44,34 @@ TEST(Machine, StdinIsTheKeyScriptWhenItIsNoTerminal) {
     EXPECT_EQ(r.out, "key 1C0D\nkey 011B\n");
 }
 
+TEST(Machine, StdinIsReadAsFarAsTheProgramNeeds) {
+    // The pipe stays open (blank lines, which type nothing, until the program
+    // is gone); a key cut by a read waits for its end. Each case: what stdin
+    // gives (a pause between the parts), exit status, output.
+    struct Case { const char* first; const char* then; int status; const char* out; const char* err; };
+    for (Case c : {Case{"a{ES", "C}", 0, "key 1E61\nkey 011B\n", ""},
+                   Case{"a{", "{{ESC}", 0, "key 1E61\nkey 1A7B\nkey 011B\n", ""},
+                   Case{"\\303", "\\244{ESC}", 0, "key 0084\nkey 011B\n", ""},
+                   Case{"ab", "{WHAT}", 2, "key 1E61\nkey 3062\n", "key script on stdin: unknown key {WHAT}"}}) {
+        SCOPED_TRACE(c.first + std::string(c.then));
+        pctest::TempDir t;
+        auto r = shell("{ printf '" + std::string(c.first) + "'; sleep 0.3; printf '" + c.then +
+                       "'; while sleep 0.1; do echo; done; } | timeout 10 " + prog() + " echo 2>" +
+                       t.file("err"));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_NE(t.read("err").find(c.err), std::string::npos) << t.read("err");
+    }
+    // Its end with the program waiting uses the script up; a key cut by the
+    // end is an error at its place in the whole of stdin.
+    auto ended = shell("printf a | " + prog() + " echo", true);
+    EXPECT_EQ(ended.status, 124);
+    EXPECT_EQ(ended.out, "key 1E61\nkeyboard input ended\n");
+    auto cut = shell("{ printf ab; sleep 0.3; printf '{EN'; } | " + prog() + " echo", true);
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_NE(cut.out.find("key script on stdin: unclosed '{' at offset 2"), std::string::npos) << cut.out;
+}
+
 TEST(Machine, OptionsHelpVersionAndErrors) {
     auto help = shell(prog() + " --help");
     EXPECT_EQ(help.status, 0);
