@@ -29,7 +29,7 @@ function(wb_tests prefix)
     set(exe ${prefix}_${base})
     add_executable(${exe} ${t} ${helpers})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${ARGN} wb_testsupport GTest::gtest GTest::gtest_main)
     target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${exe} PRIVATE
       WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" WB_BIN_DIR="${CMAKE_BINARY_DIR}/bin"

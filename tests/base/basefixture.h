@@ -1,6 +1,7 @@
 // Helpers of the base units' tests: the screen as text and attributes, a
 // temporary directory with files, and the message file's record layout.
 #pragma once
+#include "tests/support/TempDir.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,20 +14,7 @@ uint8_t attrAt(int row, int column);
 // Fills the whole screen with a pattern of characters and attributes.
 void fillScreen();
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of its scope.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const;
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempDir;
 
 // A message file in the making: 82 index records, then the message records.
 struct MessageFile {

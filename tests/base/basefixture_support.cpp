@@ -30,26 +30,6 @@ void fillScreen() {
         }
 }
 
-TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "basetestXXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    path_ = made ? made : tmpl;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::write(const std::string& name, const std::string& bytes) const {
-    std::ofstream f(path_ + "/" + name, std::ios::binary);
-    f << bytes;
-}
-
-void TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    write(name, std::string(bytes.begin(), bytes.end()));
-}
-
 namespace {
 void put16(std::vector<uint8_t>& r, size_t at, int v) {
     r[at] = uint8_t(v & 0xFF);

@@ -2,25 +2,14 @@
 // drives, host files, volumes made with the difwrite tool, and running code
 // that may end the program on a test machine.
 #pragma once
+#include "tests/support/TempDir.h"
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace loadertest {
 
-// A fresh host directory, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempDir;
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
