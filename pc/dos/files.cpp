@@ -154,6 +154,10 @@ HandleResult open(const std::string& name, uint8_t mode) {
     if (stat(r.host.c_str(), &st) != 0) return HandleResult{ERR_FILE_NOT_FOUND, 0};
     bool stream = streamNode(st.st_mode);
     if (!S_ISREG(st.st_mode) && !stream) return HandleResult{ERR_ACCESS_DENIED, 0};
+    // A read-only file (no owner write bit) refuses writing, as DOS does, even to
+    // a process that the host would let write it (root).
+    if (mode != OPEN_READ && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return HandleResult{ERR_ACCESS_DENIED, 0};
     int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
     // A pipe with no one at the other end must not hang the open.
     int fd = ::open(r.host.c_str(), flags | O_CLOEXEC | (stream ? O_NONBLOCK : 0));

@@ -196,6 +196,11 @@ TEST(Find, SearchListsMatchesWithAttributesSizesAndDirectoriesOnRequest) {
     FindArea blank{};
     EXPECT_EQ(findNext(blank), ERR_NO_MORE_FILES);
     EXPECT_EQ(pc::dos::remove("D:VESKDIF.002"), ERR_ACCESS_DENIED);  // read-only
+    EXPECT_EQ(pc::dos::open("D:VESKDIF.002", OPEN_WRITE).err, ERR_ACCESS_DENIED);
+    EXPECT_EQ(pc::dos::open("D:VESKDIF.002", OPEN_READWRITE).err, ERR_ACCESS_DENIED);
+    HandleResult ro = pc::dos::open("D:VESKDIF.002", OPEN_READ);
+    EXPECT_EQ(ro.err, OK);
+    pc::dos::close(ro.handle);
     EXPECT_EQ(getAttributes("D:SUB").attr, ATTR_DIRECTORY);
 }
 
