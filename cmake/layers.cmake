@@ -38,3 +38,15 @@ function(wb_tests prefix)
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
+
+# wb_subfolders(): adds every sub-folder of the calling folder that has a
+# CMakeLists.txt, in name order (tools/, bench/ and tests/ each hold one a piece).
+function(wb_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT dirs)
+  foreach(dir ${dirs})
+    if(EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
