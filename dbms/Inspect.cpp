@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "dbms/cp437.h"
+#include "pc/cp437.h"
 
 namespace dbms {
 
@@ -20,7 +20,7 @@ std::string recordRef(const Schema& schema, DbKey k) {
 
 std::string quote(std::string_view bytes) {
     std::string out = "\"";
-    for (char c : cp437ToUtf8(bytes)) {
+    for (char c : pc::cp437::toUtf8(bytes)) {
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }

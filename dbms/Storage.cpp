@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "dbms/abi.h"
-#include "dbms/cp437.h"
+#include "pc/cp437.h"
 
 namespace dbms {
 
@@ -399,17 +399,17 @@ void bindFields(Statement& s, const RecordType& r, const uint8_t* data) {
             continue;
         case FieldKind::Text: {
             size_t len = p[0] <= f.max ? p[0] : f.max;
-            s.bindText(++n, cp437ToUtf8({reinterpret_cast<const char*>(p + 1), len}));
+            s.bindText(++n, pc::cp437::toUtf8({reinterpret_cast<const char*>(p + 1), len}));
             break;
         }
         case FieldKind::Word:
             s.bind(++n, int16_t(uint16_t(p[0] | (p[1] << 8))));
             break;
         case FieldKind::Char:
-            s.bindText(++n, cp437ToUtf8({reinterpret_cast<const char*>(p), 1}));
+            s.bindText(++n, pc::cp437::toUtf8({reinterpret_cast<const char*>(p), 1}));
             break;
         case FieldKind::Date:
-            s.bindText(++n, cp437ToUtf8({reinterpret_cast<const char*>(p), 10}));
+            s.bindText(++n, pc::cp437::toUtf8({reinterpret_cast<const char*>(p), 10}));
             break;
         case FieldKind::Bytes:
             s.bindBlob(++n, p, f.size);
@@ -429,7 +429,7 @@ void columnsToRecord(Statement& s, int first, const RecordType& r, uint8_t* out)
         case FieldKind::Filler:
             continue;
         case FieldKind::Text: {
-            std::string t = utf8ToCp437(s.text(c++));
+            std::string t = pc::cp437::fromUtf8(s.text(c++));
             size_t len = t.size() < f.max ? t.size() : f.max;
             p[0] = uint8_t(len);
             std::memcpy(p + 1, t.data(), len);
@@ -442,13 +442,13 @@ void columnsToRecord(Statement& s, int first, const RecordType& r, uint8_t* out)
             break;
         }
         case FieldKind::Char: {
-            std::string t = utf8ToCp437(s.text(c++));
+            std::string t = pc::cp437::fromUtf8(s.text(c++));
             p[0] = t.empty() ? uint8_t(' ') : uint8_t(t[0]);
             p[1] = ' ';
             break;
         }
         case FieldKind::Date: {
-            std::string t = utf8ToCp437(s.text(c++));
+            std::string t = pc::cp437::fromUtf8(s.text(c++));
             t.resize(10, ' ');
             std::memcpy(p, t.data(), 10);
             break;

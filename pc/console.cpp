@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "pc/bios/video.h"
+#include "pc/cp437.h"
 #include "pc/curses.h"
 #include "pc/detail.h"
 
@@ -233,7 +234,7 @@ void teletypeEcho(uint8_t ch) {
     case 7: case 13: return;
     case 10: out = "\n"; break;
     case 8: out = "\b"; break;
-    default: appendUtf8(out, video::cp437ToUnicode(ch)); break;
+    default: cp437::appendUtf8(out, cp437::glyph(ch)); break;
     }
     std::fputs(out.c_str(), stdout);
     if (ch == 10) std::fflush(stdout);

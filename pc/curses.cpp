@@ -14,6 +14,7 @@
 #include <curses.h>
 
 #include "pc/bios/video.h"
+#include "pc/cp437.h"
 #include "pc/detail.h"
 
 namespace pc::detail::curses {
@@ -119,7 +120,7 @@ int decodeKey(wint_t ch, bool isKeyCode) {
     default: break;
     }
     if (ch >= 1 && ch <= 26) return int(pairOfChar(uint8_t('A' + ch - 1)) & 0xFF00) | int(ch);
-    int code = cp437Of(char32_t(ch));
+    int code = cp437::fromUnicode(char32_t(ch), false);
     return code < 0 ? -1 : pairOfChar(uint8_t(code));
 }
 
@@ -179,7 +180,7 @@ void draw() {
     for (int r = 0; r < video::ROWS; ++r)
         for (int c = 0; c < video::COLS; ++c) {
             video::Cell cell = video::cellAt(r, c);
-            wchar_t wc[2] = {wchar_t(video::cp437ToUnicode(cell.ch)), 0};
+            wchar_t wc[2] = {wchar_t(cp437::glyph(cell.ch)), 0};
             attr_t a;
             short pair;
             attributeOf(cell.attr, a, pair);

@@ -73,9 +73,6 @@ int stoppedBySignal();
 void enterBlockingWait();
 void leaveBlockingWait();
 
-// Appends the UTF-8 form of a code point (pc/bios/video.cpp).
-void appendUtf8(std::string& out, char32_t u);
-
 // ---- Keyboard (pc/bios/keyboard.cpp).
 // Parses key script notation into BIOS pairs; false with a message on a bad
 // name. `offset` is where `text` starts in the whole script (for the message).
@@ -88,7 +85,6 @@ void typeFromTerminal();             // moves the terminal's waiting keys into t
 std::optional<uint16_t> bufferedKey();  // the key at the head of the buffer, if one is there
 uint16_t takeKey();                  // takes the head key (one must be there)
 uint16_t pairOfChar(uint8_t ch);     // the BIOS pair of a character key
-int cp437Of(char32_t u);             // the PC code of a Unicode character, or -1
 
 // ---- Ctrl-Break (pc/dos/console.cpp).
 void raiseBreak();                  // a Ctrl-Break (key, terminal Ctrl-C, SIGINT)

@@ -16,7 +16,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "pc/bios/video.h"
+#include "pc/cp437.h"
 #include "pc/detail.h"
 
 namespace pc::keyboard {
@@ -74,19 +74,6 @@ const std::map<std::string, uint16_t>& namedKeys() {
 }
 
 
-// Decodes one UTF-8 character starting at text[i] (advances i); -1 when broken.
-int32_t decodeUtf8(const std::string& text, size_t& i) {
-    uint8_t b = uint8_t(text[i++]);
-    int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (more < 0) return -1;
-    int32_t u = b & (0x3F >> more);
-    for (int k = 0; k < more; ++k) {
-        if (i >= text.size() || (uint8_t(text[i]) & 0xC0) != 0x80) return -1;
-        u = (u << 6) | (uint8_t(text[i++]) & 0x3F);
-    }
-    return u;
-}
-
 [[noreturn]] void scriptEnded() {
     std::fflush(stdout);
     std::cerr << "keyboard input ended" << std::endl;
@@ -106,7 +93,7 @@ size_t wholeKeys(const std::string& text) {
             i = close + 1;
             continue;
         }
-        size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        size_t len = cp437::utf8Length(c);
         if (i + len > text.size()) return i;
         i += len;
     }
@@ -218,13 +205,6 @@ uint16_t pairOfChar(uint8_t ch) {
     return ch;  // characters beyond ASCII come as Alt+keypad entry: scan code 0
 }
 
-int cp437Of(char32_t u) {
-    if (u < 0x80) return int(u);
-    for (int c = 128; c < 256; ++c)
-        if (video::cp437ToUnicode(uint8_t(c)) == u) return c;
-    return -1;
-}
-
 void typeFromTerminal() {
     using namespace keyboard;
     if (s.source != Source::Terminal) return;
@@ -280,8 +260,8 @@ bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::
             continue;
         }
         size_t at = i;
-        int32_t u = decodeUtf8(text, i);
-        int code = u < 0 ? -1 : detail::cp437Of(char32_t(u));
+        int32_t u = cp437::decodeUtf8(text, i);
+        int code = u < 0 ? -1 : cp437::fromUnicode(char32_t(u), false);
         if (code < 0) {
             error = "character at offset " + std::to_string(offset + at) + " has no PC code";
             return false;

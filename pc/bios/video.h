@@ -41,7 +41,5 @@ Cell cellAt(int row, int col);
 std::string textSnapshot();
 // The screen's attributes as 25 lines of 80 two-digit hex numbers.
 std::string attrSnapshot();
-// CP437 code to its Unicode code point.
-char32_t cp437ToUnicode(uint8_t ch);
 
 }  // namespace pc::video

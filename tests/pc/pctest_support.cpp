@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "pc/cp437.h"
+
 namespace pctest {
 
 RunResult shell(const std::string& command, bool withStderr) {
@@ -121,12 +123,9 @@ std::vector<std::vector<CellLook>> parseCapture(const std::string& captured) {
             ++i;
             continue;
         }
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        char32_t u = more ? c & (0x3F >> more) : c;
-        for (int k = 1; k <= more && i + k < captured.size(); ++k) u = (u << 6) | (captured[i + k] & 0x3F);
-        i += 1 + more;
+        int32_t u = pc::cp437::decodeUtf8(captured, i);
         CellLook cell = look;
-        cell.ch = u;
+        cell.ch = u < 0 ? U'?' : char32_t(u);
         rows.back().push_back(cell);
     }
     return rows;

@@ -83,15 +83,6 @@ TEST(Video, DosConsoleExpandsTabsAndBackspaces) {
     EXPECT_EQ(trimmed(row(0)), "ab      d");
 }
 
-TEST(Video, Cp437Decoding) {
-    EXPECT_EQ(cp437ToUnicode('A'), U'A');
-    EXPECT_EQ(cp437ToUnicode(0), U' ');
-    EXPECT_EQ(cp437ToUnicode(0x11), U'\u25C4');
-    EXPECT_EQ(cp437ToUnicode(0xD9), U'\u2518');
-    EXPECT_EQ(cp437ToUnicode(0x81), U'\u00FC');
-    EXPECT_EQ(cp437ToUnicode(0xFF), U'\u00A0');
-}
-
 TEST(Video, ModeAndCursorShape) {
     pc::TestMachine m;
     setCursorShape(0x20, 0);
