@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "pc/detail.h"
+#include "pc/frontend/frontend.h"
 #include "pc/dos/dos.h"
 
 namespace pc::clock {
@@ -89,7 +90,7 @@ uint32_t ticks() {
 }
 
 uint64_t monotonicMs() {
-    detail::drawWhenDue();  // a program that watches the clock is waiting
+    frontend::drawWhenDue();  // a program that watches the clock is waiting
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -98,11 +99,11 @@ void sleepMs(uint32_t ms) {
     detail::noteActivity();
     // A changed screen is drawn now, or in the middle of the sleep when its
     // draw falls due then.
-    detail::drawWhenDue();
-    uint64_t due = detail::msUntilDrawDue();
+    frontend::drawWhenDue();
+    uint64_t due = frontend::msUntilDrawDue();
     if (due > 0 && due < ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(due));
-        detail::drawWhenDue();
+        frontend::drawWhenDue();
         ms -= uint32_t(due);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

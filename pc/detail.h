@@ -1,13 +1,14 @@
-// Inside the PC stand-in: how its parts (machine, console, renderers, BIOS and
-// DOS services, memory, ports, clock) reach one another. Not for system code,
-// which sees only the service headers.
+// Inside the PC stand-in: how its parts (machine, BIOS and DOS services,
+// memory, ports, clock) reach one another; the host front end has its own
+// header (pc/frontend/frontend.h). Not for system code, which sees only the
+// service headers.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
+#include "pc/options.h"
 
 namespace pc::detail {
 
@@ -27,51 +28,10 @@ void flushPorts();
 // default headless machine, so a stray call in a test does not crash).
 bool running();
 void ensureMachine();
-
-// ---- Console: the renderer and the screen file (pc/console.cpp).
-// Headless: teletype output is copied to stdout. Terminal: ncurses draws the
-// screen and the keys come from the terminal.
-bool terminalMode();
-// Starts the console; false, with the reason in `notice`, when the terminal
-// front end is wanted (no key script, stdin and stdout terminals) but the
-// terminal cannot show the screen. A true start may leave a notice for the
-// user too (no screen shown because the output is not a terminal).
-bool consoleStart(const Options& o, std::string& notice);
-void consoleStop();                 // restores the terminal; safe to call twice
-void screenChanged();               // the video buffer changed: refresh when due
-// Draws a changed screen whose draw is due (called where a program waits
-// without a key: sleeps, clock and port polls, DOS calls), so that no change
-// stays unseen while the program waits for something else.
-void drawWhenDue();
-// Milliseconds until a changed screen's draw is due; 0 when none is pending
-// or it is due now.
-uint64_t msUntilDrawDue();
-void refreshNow();                  // draw the screen at once
-// The program waits for a key: draw the screen and, when `snap`, append a
-// snapshot to the --screen file.
-void keyWait(bool snap);
-// Terminal mode: moves the keys typed meanwhile into the keyboard buffer and
-// draws a changed screen (rate-limited; called at the program's DOS calls).
-void pollTerminal();
-void teletypeEcho(uint8_t ch);      // a teletype character, copied to stdout when headless
-// Appends a snapshot to the --screen file (when one is set). exitCode < 0: a
-// key wait.
-void snapshot(int exitCode);
-// Reads one key from the terminal as a BIOS pair; blocks when `wait`, else
-// returns -1 at once when none is there. 0 for Ctrl-C (treated as Ctrl-Break).
-int terminalKey(bool wait);
-void beepTerminal();
-// SIGTERM, SIGHUP or a repeated SIGINT asks the machine to stop: at the
-// program's next call into the machine checkStop() ends the program (once)
-// with 128 + the signal, as an abnormal end; run() then lets the signal take
-// the process down. stoppedBySignal() is that signal, or 0.
-void checkStop();
-int stoppedBySignal();
-// Around a wait that blocks in the host (a key from the terminal, stdin read
-// as the key script): the printer output is written out first, and a signal
-// during the wait ends the process at once.
-void enterBlockingWait();
-void leaveBlockingWait();
+// The machine's own start, headless (it cannot fail), and its end; without
+// `finalSnapshot` no snapshot is written at the end (pc/machine.cpp).
+void startHeadless(const Options& o);
+void finishMachine(int exitCode, bool normalEnd, bool finalSnapshot);
 
 // ---- Keyboard (pc/bios/keyboard.cpp).
 // Parses key script notation into BIOS pairs; false with a message on a bad

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <stdexcept>
 
 #include "pc/detail.h"
+#include "pc/frontend/frontend.h"
 
 namespace pc {
 namespace {
@@ -23,7 +23,7 @@ struct State {
 };
 State m;
 
-void restoreAtProcessExit() { detail::consoleStop(); }
+void restoreAtProcessExit() { frontend::stop(); }
 
 // Builds the machine; false, with the reason in `notice`, when its console
 // cannot start (then nothing is left running). A true start may leave a
@@ -40,7 +40,7 @@ bool start(const Options& o, std::string& notice) {
     detail::startMemory(o);
     detail::startClock(o);
     detail::startVideo();
-    if (!detail::consoleStart(o, notice)) {
+    if (!frontend::start(o, notice)) {
         m.running = false;
         return false;
     }
@@ -50,14 +50,16 @@ bool start(const Options& o, std::string& notice) {
     return true;
 }
 
-// A start that cannot fail (a key script is given).
+}  // namespace
+
+namespace detail {
+
 void startHeadless(const Options& o) {
     std::string notice;
     start(o, notice);
 }
 
-// Takes the machine down; `snapshotCode` < 0 writes no final snapshot.
-void finish(int exitCode, bool normalEnd, bool finalSnapshot) {
+void finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     if (!m.running) return;
     auto hooks = std::move(m.hooks);
     m.hooks.clear();
@@ -68,16 +70,13 @@ void finish(int exitCode, bool normalEnd, bool finalSnapshot) {
             // A hook that fails must not keep the others from running.
         }
     }
-    if (finalSnapshot) detail::snapshot(exitCode);
-    detail::consoleStop();
+    if (finalSnapshot) frontend::snapshot(exitCode);
+    frontend::stop();
     detail::stopDos();
     detail::stopPorts();
     m.running = false;
 }
 
-}  // namespace
-
-namespace detail {
 bool running() { return m.running; }
 
 void ensureMachine() {
@@ -113,7 +112,7 @@ int run(int argc, char** argv, const std::string& programName, const std::string
                   << "Try '" << programName << " --help' for the machine options.\n";
         return 2;
     }
-    if (m.running) finish(0, true, false);
+    if (m.running) detail::finishMachine(0, true, false);
     std::string notice;
     bool started = start(*o, notice);
     if (!notice.empty()) std::cerr << programName << ": " << notice << std::endl;
@@ -135,9 +134,9 @@ int run(int argc, char** argv, const std::string& programName, const std::string
         normal = false;
         failure = "unknown exception";
     }
-    finish(code, normal, true);
+    detail::finishMachine(code, normal, true);
     if (!failure.empty()) std::cerr << programName << ": internal error: " << failure << std::endl;
-    if (int sig = detail::stoppedBySignal()) {
+    if (int sig = frontend::stoppedBySignal()) {
         // Everything is written out and put back: now the signal ends the
         // process, so that its parent sees how it ended.
         std::signal(sig, SIG_DFL);
@@ -145,21 +144,5 @@ int run(int argc, char** argv, const std::string& programName, const std::string
     }
     return code;
 }
-
-TestMachine::TestMachine(const std::vector<std::string>& optionWords) {
-    std::vector<std::string> all = {"test"};
-    all.insert(all.end(), optionWords.begin(), optionWords.end());
-    std::vector<char*> argv;
-    for (auto& w : all) argv.push_back(w.data());
-    std::vector<std::string> words;
-    std::string error, info;
-    auto o = parseOptions(int(argv.size()), argv.data(), words, error, info, "test", "");
-    if (!o) throw std::invalid_argument("TestMachine options: " + error + info);
-    if (!o->keys) o->keys = "";
-    if (m.running) finish(0, true, false);
-    startHeadless(*o);
-}
-
-TestMachine::~TestMachine() { finish(0, true, true); }
 
 }  // namespace pc

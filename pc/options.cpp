@@ -5,8 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/options.h"
+
 #include "pc/detail.h"
-#include "pc/machine.h"
 
 namespace pc {
 namespace {

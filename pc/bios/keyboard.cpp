@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #include "pc/cp437.h"
+#include "pc/exit.h"
 #include "pc/detail.h"
+#include "pc/frontend/frontend.h"
 
 namespace pc::keyboard {
 namespace {
@@ -126,11 +128,11 @@ void readStdinScript(bool wait) {
             pollfd p{0, POLLIN, 0};
             if (poll(&p, 1, 0) <= 0) return;
         } else {
-            detail::enterBlockingWait();  // stdin may stay open a while
+            frontend::enterBlockingWait();  // stdin may stay open a while
         }
         char buf[4096];
         ssize_t n = read(0, buf, sizeof buf);
-        if (wait) detail::leaveBlockingWait();
+        if (wait) frontend::leaveBlockingWait();
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) s.stdinEnded = true;
         else s.stdinText.append(buf, size_t(n));
@@ -171,7 +173,7 @@ bool scriptUsedUp(bool wait) {
 void fill(bool wait) {
     if (!s.buffer.empty()) return;
     if (s.source == Source::Terminal) {
-        int pair = detail::terminalKey(wait);
+        int pair = frontend::terminalKey(wait);
         if (pair >= 0) typed(uint16_t(pair));
         return;
     }
@@ -187,10 +189,10 @@ void fill(bool wait) {
 void waitForKey() {
     s.idlePolls = 0;
     if (!s.buffer.empty()) {
-        detail::keyWait(true);
+        frontend::keyWait(true);
         return;
     }
-    detail::keyWait(!scriptUsedUp(true));
+    frontend::keyWait(!scriptUsedUp(true));
     fill(true);
     while (s.buffer.empty()) fill(true);
 }
@@ -208,7 +210,7 @@ uint16_t pairOfChar(uint8_t ch) {
 void typeFromTerminal() {
     using namespace keyboard;
     if (s.source != Source::Terminal) return;
-    for (int pair; (pair = terminalKey(false)) >= 0;) typed(uint16_t(pair));
+    for (int pair; (pair = frontend::terminalKey(false)) >= 0;) typed(uint16_t(pair));
 }
 
 void startKeyboard(const Options& o) {
@@ -218,7 +220,7 @@ void startKeyboard(const Options& o) {
         std::string error;
         parseKeyScript(*o.keys, s.script, error);  // checked when the options were read
         s.source = Source::Script;
-    } else if (terminalMode()) {
+    } else if (frontend::terminalMode()) {
         s.source = Source::Terminal;
     } else {
         s.source = Source::Stdin;
@@ -290,7 +292,7 @@ namespace pc::keyboard {
 
 uint16_t readKey() {
     detail::ensureMachine();
-    detail::checkStop();
+    frontend::checkStop();
     waitForKey();
     uint16_t pair = s.buffer.front();
     s.buffer.pop_front();
@@ -299,8 +301,8 @@ uint16_t readKey() {
 
 std::optional<uint16_t> peekKey() {
     detail::ensureMachine();
-    detail::checkStop();
-    detail::drawWhenDue();
+    frontend::checkStop();
+    frontend::drawWhenDue();
     fill(false);
     if (s.buffer.empty() && ++s.idlePolls >= POLLS_BEFORE_WAIT) waitForKey();
     if (s.buffer.empty()) return std::nullopt;
@@ -313,7 +315,7 @@ uint8_t shiftState() { return s.shift; }
 void discardTypeAhead() {
     if (s.source != Source::Terminal) return;
     s.buffer.clear();
-    while (detail::terminalKey(false) >= 0) {
+    while (frontend::terminalKey(false) >= 0) {
     }
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "pc/detail.h"
+#include "pc/frontend/frontend.h"
 
 namespace pc::ports {
 namespace {
@@ -112,8 +113,8 @@ uint8_t statusOf(const Target& t) {
 
 // Sends a byte: true when it went through.
 bool send(Target& t, uint8_t ch) {
-    detail::checkStop();
-    detail::drawWhenDue();  // a program retrying a device is waiting
+    frontend::checkStop();
+    frontend::drawWhenDue();  // a program retrying a device is waiting
     detail::noteActivity();
     if (faultActive(t)) {
         ++t.failed;
@@ -194,7 +195,7 @@ uint8_t printerSend(uint8_t port, uint8_t ch) {
 // printer that is off line when a program opens it comes on line after K tries.
 uint8_t printerInit(uint8_t port) {
     detail::ensureMachine();
-    detail::drawWhenDue();
+    frontend::drawWhenDue();
     if (port >= 3) return PRN_TIMEOUT;
     Target& t = s.port[port];
     uint8_t status = statusOf(t);
@@ -204,7 +205,7 @@ uint8_t printerInit(uint8_t port) {
 
 uint8_t printerStatus(uint8_t port) {
     detail::ensureMachine();
-    detail::drawWhenDue();
+    frontend::drawWhenDue();
     if (port >= 3) return PRN_TIMEOUT;
     return statusOf(s.port[port]);
 }
@@ -219,7 +220,7 @@ uint8_t lineStatus(const Target& t) {
 
 uint16_t serialInit(uint8_t port, uint8_t) {
     detail::ensureMachine();
-    detail::drawWhenDue();
+    frontend::drawWhenDue();
     if (port >= 2) return uint16_t(COM_TIMEOUT << 8);
     Target& t = s.port[3 + port];
     return uint16_t(lineStatus(t) << 8 | (faultActive(t) ? 0 : MODEM_READY));
@@ -237,7 +238,7 @@ uint8_t serialSend(uint8_t port, uint8_t ch) {
 
 uint16_t serialStatus(uint8_t port) {
     detail::ensureMachine();
-    detail::drawWhenDue();
+    frontend::drawWhenDue();
     if (port >= 2) return uint16_t(COM_TIMEOUT << 8);
     Target& t = s.port[3 + port];
     return uint16_t(lineStatus(t) << 8 | (faultActive(t) ? 0 : MODEM_READY));

@@ -8,6 +8,7 @@
 
 #include "pc/cp437.h"
 #include "pc/detail.h"
+#include "pc/frontend/frontend.h"
 
 namespace pc::video {
 namespace {
@@ -23,7 +24,7 @@ void blank(Cell& c, uint8_t attr) { c = Cell{' ', attr}; }
 
 void changed() {
     detail::noteActivity();
-    detail::screenChanged();
+    frontend::screenChanged();
 }
 
 // Clips a window to the screen; false when nothing of it is on the screen.
@@ -118,11 +119,11 @@ void writeChar(uint8_t ch, uint16_t count) {
     changed();
 }
 
-void beep() { detail::beepTerminal(); }
+void beep() { frontend::beepTerminal(); }
 
 void teletype(uint8_t ch) {
     detail::ensureMachine();
-    detail::teletypeEcho(ch);
+    frontend::teletypeEcho(ch);
     switch (ch) {
     case 7: beep(); return;
     case 8: if (s.col > 0) --s.col; break;

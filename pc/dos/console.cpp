@@ -11,8 +11,10 @@
 #include "pc/bios/ports.h"
 #include "pc/bios/video.h"
 #include "pc/detail.h"
+#include "pc/frontend/frontend.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
+#include "pc/exit.h"
 
 namespace pc::dos {
 namespace {
@@ -60,14 +62,14 @@ uint8_t nextChar(uint16_t pair) {
 
 void serviceCall() {
     detail::ensureMachine();
-    detail::pollTerminal();
+    frontend::pollTerminal();
     detail::noteActivity();
     checkBreak();
 }
 
 void pollCall() {
     detail::ensureMachine();
-    detail::pollTerminal();
+    frontend::pollTerminal();
     checkBreak();
 }
 
@@ -92,8 +94,8 @@ void setBreakHandler(BreakHandler h) {
 BreakHandler breakHandler() { return s.handler; }
 
 void checkBreak() {
-    detail::checkStop();
-    detail::drawWhenDue();
+    frontend::checkStop();
+    frontend::drawWhenDue();
     if (!breakFlag || s.inHandler) return;
     breakFlag = 0;
     if (!s.handler) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/machine.h"
+#include "pc/options.h"
 
 namespace pc::dos {
 

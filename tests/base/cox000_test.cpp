@@ -9,7 +9,7 @@
 #include "basefixture.h"
 #include "dbms/resident.h"
 #include "pc/bios/video.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 

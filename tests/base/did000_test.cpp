@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/did000.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 

@@ -7,7 +7,7 @@
 #include "base/KBX001.h"
 #include "base/SYX000.h"
 #include "basefixture.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 using basefixture::screenText;

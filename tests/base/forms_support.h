@@ -8,7 +8,7 @@
 #include "base/FMX000.h"
 #include "basefixture.h"
 #include "pc/bios/video.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 class FormsMachine {
 public:

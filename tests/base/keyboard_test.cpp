@@ -6,7 +6,7 @@
 #include "base/KBX000.h"
 #include "base/KBX001.h"
 #include "base/SYX000.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 

@@ -7,7 +7,7 @@
 
 #include "base/LPX000.h"
 #include "basefixture.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 

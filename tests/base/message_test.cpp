@@ -10,7 +10,7 @@
 #include "base/SYX000.h"
 #include "basefixture.h"
 #include "pc/bios/video.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 using basefixture::attrAt;

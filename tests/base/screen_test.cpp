@@ -8,7 +8,7 @@
 #include "base/DSX999.h"
 #include "basefixture.h"
 #include "pc/bios/video.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 using basefixture::attrAt;

@@ -9,7 +9,7 @@
 #include "base/SYX000.h"
 #include "base/DSX000.h"
 #include "basefixture.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 

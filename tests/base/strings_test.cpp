@@ -6,7 +6,7 @@
 #include "base/CountedString.h"
 #include "base/STU000.h"
 #include "base/STX000.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 

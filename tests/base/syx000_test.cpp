@@ -9,7 +9,7 @@
 #include "base/runtime.h"
 #include "pc/bios/video.h"
 #include "pc/dos/dos.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace base;
 

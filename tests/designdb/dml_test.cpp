@@ -13,8 +13,8 @@
 #include "dbms/Storage.h"
 #include "dbms/resident.h"
 #include "designdb/dml.h"
-#include "pc/machine.h"
 #include "pc/mem.h"
+#include "pc/testmachine.h"
 
 namespace {
 

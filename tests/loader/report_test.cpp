@@ -18,7 +18,7 @@
 #include "loader/R83DBNAM.h"
 #include "loader/R83GLOBL.h"
 #include "loader_support.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace loadertest;
 

@@ -14,7 +14,7 @@
 #include "loader/R83GLOBL.h"
 #include "loader/div000.h"
 #include "loader_support.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace loadertest;
 

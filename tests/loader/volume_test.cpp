@@ -13,7 +13,7 @@
 #include "loader/div000.h"
 #include "loader_support.h"
 #include "pc/dos/dos.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace loadertest;
 

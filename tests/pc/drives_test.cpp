@@ -10,7 +10,7 @@
 #include "pc/detail.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/find.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 #include "pctest.h"
 
 using namespace pc::dos;

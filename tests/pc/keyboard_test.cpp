@@ -5,7 +5,7 @@
 #include "pc/bios/keyboard.h"
 #include "pc/detail.h"
 #include "pc/dos/dos.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "pc/clock.h"
 #include "pc/dos/dos.h"
-#include "pc/machine.h"
 #include "pc/mem.h"
+#include "pc/testmachine.h"
 
 using namespace pc::mem;
 

@@ -5,7 +5,7 @@
 #include "pc/bios/ports.h"
 #include "pc/detail.h"
 #include "pc/dos/dos.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 #include "pctest.h"
 
 using namespace pc::ports;

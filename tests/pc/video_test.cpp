@@ -4,7 +4,7 @@
 
 #include "pc/bios/video.h"
 #include "pc/dos/dos.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 
 using namespace pc::video;
 

@@ -2,7 +2,7 @@
 // and escape slots, the 12-key minimum and the four results.
 #include <gtest/gtest.h>
 
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 #include "picture/pic_params.h"
 #include "picture_support.h"
 

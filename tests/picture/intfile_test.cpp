@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 #include "picture/pic_intfile.h"
 #include "picture/pic_main.h"
 #include "picture_support.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "pc/dos/dos.h"
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 #include "picture/bandout.h"
 #include "picture/pic_device.h"
 #include "picture/pic_main.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "pc/machine.h"
+#include "pc/testmachine.h"
 #include "picture/pic_device.h"
 #include "picture/pic_params.h"
 #include "picture_support.h"

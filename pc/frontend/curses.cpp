@@ -1,9 +1,9 @@
-// The ncurses front end of the PC stand-in's console: draws the 80x25 buffer
+// The ncurses front end of the PC stand-in: draws the 80x25 buffer
 // on a terminal (CP437 shown as Unicode, the 16 PC colours and blink as far as
 // the terminal has them, the cursor visible or hidden by its shape) and
 // decodes the terminal's keys (function keys, arrows, Shift-Tab, Ctrl and Alt
 // with letters) into the pairs a PC keyboard gives.
-#include "pc/curses.h"
+#include "pc/frontend/curses.h"
 
 #include <cctype>
 #include <clocale>
@@ -17,7 +17,7 @@
 #include "pc/cp437.h"
 #include "pc/detail.h"
 
-namespace pc::detail::curses {
+namespace pc::frontend::curses {
 namespace {
 
 // How the terminal shows the PC's colours: not at all (attributes only), the
@@ -119,9 +119,9 @@ int decodeKey(wint_t ch, bool isKeyCode) {
     case 27: return 0x011B;
     default: break;
     }
-    if (ch >= 1 && ch <= 26) return int(pairOfChar(uint8_t('A' + ch - 1)) & 0xFF00) | int(ch);
+    if (ch >= 1 && ch <= 26) return int(detail::pairOfChar(uint8_t('A' + ch - 1)) & 0xFF00) | int(ch);
     int code = cp437::fromUnicode(char32_t(ch), false);
-    return code < 0 ? -1 : pairOfChar(uint8_t(code));
+    return code < 0 ? -1 : detail::pairOfChar(uint8_t(code));
 }
 
 }  // namespace
@@ -226,7 +226,7 @@ int key(bool wait) {
             wint_t next = 0;
             int r2 = wget_wch(stdscr, &next);
             if (r2 == OK && next < 128 && std::isalpha(int(next)))
-                return pairOfChar(uint8_t(std::toupper(int(next)))) & 0xFF00;
+                return detail::pairOfChar(uint8_t(std::toupper(int(next)))) & 0xFF00;
             if (r2 == KEY_CODE_YES) ungetch(int(next));
             else if (r2 == OK) unget_wch(wchar_t(next));
             return 0x011B;
@@ -241,4 +241,4 @@ void bell() {
     if (s.screen) beep();
 }
 
-}  // namespace pc::detail::curses
+}  // namespace pc::frontend::curses

@@ -1,12 +1,11 @@
-// Console of the PC stand-in: how the screen and the keyboard meet the host.
-// Headless (a key script, or stdin/stdout not a terminal): teletype output is
-// copied to stdout as UTF-8. Terminal: the ncurses front end (pc/curses.cpp)
-// draws the screen lazily (at key waits, at the end, and at most every 40 ms
-// otherwise: a change made sooner is drawn once 40 ms have passed, at the
-// program's next call into the machine, or in the middle of a sleep) and
-// gives the keys. Also writes the --screen snapshots, and puts
-// the terminal back whatever way the program ends (signals included).
-#include <csignal>
+// The host front end of the PC stand-in: how the screen and the keyboard meet
+// the host. Headless (a key script, or stdin/stdout not a terminal): teletype
+// output is copied to stdout as UTF-8. Terminal: the ncurses front end
+// (pc/frontend/curses.cpp) draws the screen lazily (at key waits, at the end,
+// and at most every 40 ms otherwise: a change made sooner is drawn once 40 ms
+// have passed, at the program's next call into the machine, or in the middle
+// of a sleep) and gives the keys. Also writes the --screen snapshots, and puts
+// the terminal back whatever way the program ends.
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -15,10 +14,11 @@
 
 #include "pc/bios/video.h"
 #include "pc/cp437.h"
-#include "pc/curses.h"
 #include "pc/detail.h"
+#include "pc/frontend/curses.h"
+#include "pc/frontend/frontend.h"
 
-namespace pc::detail {
+namespace pc::frontend {
 namespace {
 
 struct State {
@@ -33,68 +33,6 @@ State s;
 
 constexpr uint64_t DRAW_EVERY_MS = 40;
 constexpr uint64_t POLL_EVERY_MS = 30;
-
-// A request to end the process (SIGTERM, SIGHUP, a repeated SIGINT) that waits
-// for the program's next call into the machine, so that the machine ends as it
-// does for every other end (exit hooks, snapshot, printer output written out,
-// terminal restored) before the signal takes the process down.
-volatile std::sig_atomic_t stopSignal = 0;
-volatile std::sig_atomic_t stopThrown = 0;
-volatile std::sig_atomic_t stopSince = 0;   // monotonic second of the first request
-// The program is blocked in a wait for a key (its printer output is written
-// out before every such wait): a signal then ends the process at once.
-volatile std::sig_atomic_t blockedInWait = 0;
-
-void fatalSignal(int sig) {
-    curses::restoreFromSignal();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-std::sig_atomic_t monotonicSecond() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);  // safe in a signal handler
-    return std::sig_atomic_t(ts.tv_sec);
-}
-
-void stopRequest(int sig) {
-    // A request while the program is blocked in a wait ends the process at
-    // once; so does one repeated a second or more after the first (a program
-    // stuck in a long computation). The same signal sent twice at once (to
-    // the process and to its group) is still the one request.
-    if (blockedInWait) fatalSignal(sig);
-    if (stopSignal) {
-        if (monotonicSecond() - stopSince >= 1) fatalSignal(sig);
-        return;
-    }
-    stopSince = monotonicSecond();
-    stopSignal = sig;
-}
-
-volatile std::sig_atomic_t breakSince = 0;  // monotonic second of the last interrupt
-
-void interruptSignal(int sig) {
-    // An interrupt repeated a second or more after one that is still waiting
-    // for the program's next DOS call asks the machine to stop.
-    if (breakPending()) {
-        if (monotonicSecond() - breakSince >= 1) stopRequest(sig);
-        return;
-    }
-    breakSince = monotonicSecond();
-    raiseBreak();
-}
-
-void installSignals() {
-    std::signal(SIGINT, interruptSignal);
-    for (int sig : {SIGTERM, SIGHUP}) std::signal(sig, stopRequest);
-    for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) std::signal(sig, fatalSignal);
-    std::signal(SIGPIPE, SIG_IGN);  // a closed printer pipe is a failed write
-}
-
-void restoreSignals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
-        std::signal(sig, SIG_DFL);
-}
 
 // The host's monotonic clock (not pc::clock's, which draws a due screen).
 uint64_t hostMs() {
@@ -141,30 +79,8 @@ void appendSnapshot(const std::string& file, const std::string& header, const st
 
 bool terminalMode() { return s.terminal; }
 
-void checkStop() {
-    if (!stopSignal || stopThrown) return;
-    stopThrown = 1;  // once: the exit hooks may still use the machine
-    throw ProgramExit{128 + int(stopSignal), false};
-}
-
-int stoppedBySignal() { return stopThrown ? int(stopSignal) : 0; }
-
-void enterBlockingWait() {
-    flushPorts();
-    blockedInWait = 1;
-    if (stopSignal) {
-        blockedInWait = 0;
-        checkStop();
-    }
-}
-
-void leaveBlockingWait() { blockedInWait = 0; }
-
-bool consoleStart(const Options& o, std::string& notice) {
+bool start(const Options& o, std::string& notice) {
     s = State{};
-    stopSignal = 0;
-    stopThrown = 0;
-    blockedInWait = 0;
     s.screenFile = o.screenFile;
     s.attrFile = o.screenAttrFile;
     installSignals();
@@ -180,7 +96,7 @@ bool consoleStart(const Options& o, std::string& notice) {
     return s.terminal;
 }
 
-void consoleStop() {
+void stop() {
     if (s.terminal) {
         curses::stop();
         s.terminal = false;
@@ -213,7 +129,7 @@ void refreshNow() {
 }
 
 void keyWait(bool snap) {
-    flushPorts();
+    detail::flushPorts();
     refreshNow();
     if (snap) snapshot(-1);
 }
@@ -223,7 +139,7 @@ void pollTerminal() {
     uint64_t now = hostMs();
     if (now - s.lastPoll < POLL_EVERY_MS) return;
     s.lastPoll = now;
-    typeFromTerminal();
+    detail::typeFromTerminal();
     if (s.dirty) draw();
 }
 
@@ -268,4 +184,4 @@ void beepTerminal() {
     if (s.terminal) curses::bell();
 }
 
-}  // namespace pc::detail
+}  // namespace pc::frontend

@@ -1,10 +1,10 @@
-// The ncurses front end of the PC stand-in's console (pc/curses.cpp), as the
-// console (pc/console.cpp) drives it.
+// The ncurses front end of the PC stand-in (pc/frontend/curses.cpp), as the
+// front end (pc/frontend/frontend.cpp) drives it.
 #pragma once
 #include <csignal>
 #include <string>
 
-namespace pc::detail::curses {
+namespace pc::frontend::curses {
 
 // Takes over the terminal; false, with the reason for the user in `why`, when
 // the terminal cannot show the screen (no terminal type, or one that cannot
@@ -19,4 +19,4 @@ void bell();
 // Gives the terminal back from a signal handler (a fatal signal).
 void restoreFromSignal();
 
-}  // namespace pc::detail::curses
+}  // namespace pc::frontend::curses

@@ -1,0 +1,65 @@
+// The host front end of the PC stand-in, as the rest of the stand-in calls it:
+// how the simulated screen and keyboard meet the host. Headless (a key script,
+// or stdin not a terminal): the teletype output is copied to stdout. Terminal:
+// the ncurses front end (pc/frontend/curses.h) draws the screen and gives the
+// keys. Beside the front end: the --screen snapshots and the host's signals.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/options.h"
+
+namespace pc::frontend {
+
+// ---- The front end (pc/frontend/frontend.cpp).
+bool terminalMode();
+// Starts the front end; false, with the reason in `notice`, when the terminal
+// front end is wanted (no key script, stdin and stdout terminals) but the
+// terminal cannot show the screen. A true start may leave a notice for the
+// user too (no screen shown because the output is not a terminal).
+bool start(const Options& o, std::string& notice);
+void stop();                        // restores the terminal; safe to call twice
+void screenChanged();               // the video buffer changed: refresh when due
+// Draws a changed screen whose draw is due (called where a program waits
+// without a key: sleeps, clock and port polls, DOS calls), so that no change
+// stays unseen while the program waits for something else.
+void drawWhenDue();
+// Milliseconds until a changed screen's draw is due; 0 when none is pending
+// or it is due now.
+uint64_t msUntilDrawDue();
+void refreshNow();                  // draw the screen at once
+// The program waits for a key: draw the screen and, when `snap`, append a
+// snapshot to the --screen file.
+void keyWait(bool snap);
+// Terminal mode: moves the keys typed meanwhile into the keyboard buffer and
+// draws a changed screen (rate-limited; called at the program's DOS calls).
+void pollTerminal();
+void teletypeEcho(uint8_t ch);      // a teletype character, copied to stdout when headless
+// Appends a snapshot to the --screen file (when one is set). exitCode < 0: a
+// key wait.
+void snapshot(int exitCode);
+// Reads one key from the terminal as a BIOS pair; blocks when `wait`, else
+// returns -1 at once when none is there. 0 for Ctrl-C (treated as Ctrl-Break).
+int terminalKey(bool wait);
+void beepTerminal();
+
+// ---- Signals (pc/frontend/signals.cpp).
+// Installs the handlers: SIGINT is a Ctrl-Break, SIGTERM and SIGHUP ask the
+// machine to stop, a fatal signal gives the terminal back first; SIGPIPE is
+// ignored (a closed printer pipe is a failed write). restoreSignals() puts
+// the host's defaults back.
+void installSignals();
+void restoreSignals();
+// SIGTERM, SIGHUP or a repeated SIGINT asks the machine to stop: at the
+// program's next call into the machine checkStop() ends the program (once)
+// with 128 + the signal, as an abnormal end; run() then lets the signal take
+// the process down. stoppedBySignal() is that signal, or 0.
+void checkStop();
+int stoppedBySignal();
+// Around a wait that blocks in the host (a key from the terminal, stdin read
+// as the key script): the printer output is written out first, and a signal
+// during the wait ends the process at once.
+void enterBlockingWait();
+void leaveBlockingWait();
+
+}  // namespace pc::frontend
