@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dbms/Storage.h"
-#include "dbms/abi.h"
+#include "dmlcontract/contract.h"
 
 namespace dbms {
 

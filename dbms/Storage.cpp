@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dbms/abi.h"
 #include "dbms/cp437.h"
+#include "dmlcontract/contract.h"
 
 namespace dbms {
 
