@@ -132,7 +132,7 @@ uint16_t Engine::checkImage(const RecordType& r, const uint8_t* data, uint16_t s
     return ST_OK;
 }
 
-uint16_t Engine::getRecord(DbKey k, const CommandArgs& a) {
+uint16_t Engine::recordOut(DbKey k, const CommandArgs& a) {
     const RecordType& r = typeOf(k);
     if (!a.buffer) return ST_BADARGUMENT;
     if (a.bufferSize != r.length) return ST_BADBUFFER;
@@ -142,14 +142,14 @@ uint16_t Engine::getRecord(DbKey k, const CommandArgs& a) {
     return ST_OK;
 }
 
-uint16_t Engine::putRecord(DbKey k, const CommandArgs& a) {
+uint16_t Engine::recordIn(DbKey k, const CommandArgs& a) {
     const RecordType& r = typeOf(k);
     auto* data = static_cast<const uint8_t*>(a.buffer);
     if (uint16_t st = checkImage(r, data, a.bufferSize)) return st;
     return replace(k, std::string(reinterpret_cast<const char*>(data), r.length));
 }
 
-uint16_t Engine::getField(DbKey k, const std::string& field, const CommandArgs& a) {
+uint16_t Engine::fieldOut(DbKey k, const std::string& field, const CommandArgs& a) {
     const RecordType& r = typeOf(k);
     int fi = r.findField(field);
     if (fi < 0) return ST_NOSUCHFIELD;
@@ -164,7 +164,7 @@ uint16_t Engine::getField(DbKey k, const std::string& field, const CommandArgs& 
     return ST_OK;
 }
 
-uint16_t Engine::putField(DbKey k, const std::string& field, const CommandArgs& a) {
+uint16_t Engine::fieldIn(DbKey k, const std::string& field, const CommandArgs& a) {
     const RecordType& r = typeOf(k);
     int fi = r.findField(field);
     if (fi < 0) return ST_NOSUCHFIELD;
@@ -436,7 +436,22 @@ uint16_t Engine::removeAndNext(int set) {
     return ST_OK;
 }
 
-// ---------------------------------------------------------------- commands
+// ---------------------------------------------------------------- command helpers
+
+// The set a command names and its currency; nullptr with the status when the
+// name is not a set of this database.
+Engine::SetCurrency* Engine::namedSet(const CommandArgs& a, int& set, uint16_t& st) {
+    st = setArg(a, set);
+    return st ? nullptr : &sets_[size_t(set)];
+}
+
+// The record saved in the slot a command names; ST_SLOTFREE when there is none.
+uint16_t Engine::slotRecord(const CommandArgs& a, DbKey& r) {
+    int n;
+    if (uint16_t st = slotArg(a, n)) return st;
+    r = slots_[size_t(n)];
+    return r == NO_RECORD ? uint16_t(ST_SLOTFREE) : uint16_t(ST_OK);
+}
 
 // A find's success: the member found is the set's current member and the
 // current record.
@@ -450,7 +465,7 @@ uint16_t Engine::reached(int set, const Member& m) {
     return ST_OK;
 }
 
-uint16_t Engine::find(int code, const CommandArgs& a) {
+uint16_t Engine::find(Step step, const CommandArgs& a) {
     int set;
     if (uint16_t st = setArg(a, set)) return st;
     SetCurrency& c = sets_[size_t(set)];
@@ -458,14 +473,14 @@ uint16_t Engine::find(int code, const CommandArgs& a) {
     Member m;
     bool fresh = c.member == NO_RECORD || c.pending;
     bool found;
-    switch (code) {
-    case C_FINDFIRST:
+    switch (step) {
+    case Step::First:
         found = storage_->first(set, c.owner, m);
         break;
-    case C_FINDLAST:
+    case Step::Last:
         found = storage_->last(set, c.owner, m);
         break;
-    case C_FINDNEXT:
+    case Step::Next:
         found = fresh ? storage_->first(set, c.owner, m) : storage_->next(set, c.owner, c.pos, m);
         break;
     default:
@@ -474,7 +489,7 @@ uint16_t Engine::find(int code, const CommandArgs& a) {
     }
     if (!found) {
         // Past either end the set is left without a current member.
-        if (code == C_FINDNEXT || code == C_FINDPRIOR) {
+        if (step == Step::Next || step == Step::Prior) {
             c.member = NO_RECORD;
             c.pending = false;
             c.pos.clear();
@@ -484,23 +499,163 @@ uint16_t Engine::find(int code, const CommandArgs& a) {
     return reached(set, m);
 }
 
-uint16_t Engine::findByKey(const CommandArgs& a) {
+// GETM, DML_GETOWNER, DML_PUTMEMBER, DML_PUTOWNER: the whole record of the
+// set's current member or owner.
+uint16_t Engine::setRecord(Role role, bool get, const CommandArgs& a) {
     int set;
-    if (uint16_t st = setArg(a, set)) return st;
-    const SetType& s = schema().sets()[size_t(set)];
-    if (!s.sorted) return ST_NOTSORTED;
-    SetCurrency& c = sets_[size_t(set)];
-    if (!c.hasOwner) return ST_NOOWNER;
-    std::string key;
-    uint16_t st = ST_OK;
-    if (!keyFromValue(s, a, key, st)) return st;
-    Member m;
-    if (!storage_->atOrAfter(set, c.owner, key, m) || m.pos.size() != key.size() + 8 ||
-        m.pos.compare(0, key.size(), key) != 0)
-        return ST_NOTFOUND;
-    return reached(set, m);
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    DbKey r = role == Role::Owner ? ownerRecord(*c) : c->member;
+    if (r == NO_RECORD) return ST_NOCURRENT;
+    return get ? recordOut(r, a) : recordIn(r, a);
 }
 
+// GFM, GFO, DML_PUTMEMBERFIELD, DML_PUTOWNERFIELD: one field of the set's
+// current member or owner.
+uint16_t Engine::setField(Role role, bool get, const CommandArgs& a) {
+    std::string field;
+    int set;
+    if (uint16_t st = fieldSetArg(a, field, set)) return st;
+    const SetCurrency& c = sets_[size_t(set)];
+    DbKey r = role == Role::Owner ? ownerRecord(c) : c.member;
+    if (r == NO_RECORD) return ST_NOCURRENT;
+    return get ? fieldOut(r, field, a) : fieldIn(r, field, a);
+}
+
+// DML_GETFIELD, DML_PUTFIELD: one field of the current record.
+uint16_t Engine::currentField(bool get, const CommandArgs& a) {
+    std::string field, unused;
+    if (uint16_t st = splitName(a, false, field, unused)) return st;
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    return get ? fieldOut(current_, field, a) : fieldIn(current_, field, a);
+}
+
+// SMM and SMO: the current member (SMM) or owner (SMO) of set 2 becomes the
+// current member of set 1; 255 when it is not a member of set 1.
+uint16_t Engine::memberFrom(Role role, const CommandArgs& a) {
+    int s1, s2;
+    if (uint16_t st = setPairArg(a, s1, s2)) return st;
+    const SetCurrency& c2 = sets_[size_t(s2)];
+    DbKey r = role == Role::Member ? c2.member : ownerRecord(c2);
+    if (r == NO_RECORD) return ST_NOCURRENT;
+    if (schema().sets()[size_t(s1)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
+    bool isMember;
+    makeMember(s1, r, isMember);
+    return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+}
+
+// SOM and DML_OWNERFROMOWNER: the current member (SOM) or owner of set 2
+// becomes the current owner of set 1. The record is read before set 1 changes,
+// so "S,S" steps down to the member.
+uint16_t Engine::ownerFrom(Role role, const CommandArgs& a) {
+    int s1, s2;
+    if (uint16_t st = setPairArg(a, s1, s2)) return st;
+    const SetCurrency& c2 = sets_[size_t(s2)];
+    DbKey r = role == Role::Member ? c2.member : ownerRecord(c2);
+    if (r == NO_RECORD) return ST_NOCURRENT;
+    if (!schema().sets()[size_t(s1)].hasOwnerType(keyType(r))) return ST_WRONGTYPE;
+    return ownerThenFirst(s1, r);
+}
+
+// DML_SAVEMEMBER, DML_SAVEOWNER: the set's current member or owner into a slot.
+uint16_t Engine::saveFromSet(Role role, const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    int n;
+    if ((st = slotArg(a, n))) return st;
+    DbKey r = role == Role::Member ? c->member : ownerRecord(*c);
+    if (r == NO_RECORD) return ST_NOCURRENT;
+    slots_[size_t(n)] = r;
+    return ST_OK;
+}
+
+// ---------------------------------------------------------------- commands
+
+uint16_t Engine::setSlotLevel(const CommandArgs& a) {
+    int n;
+    if (uint16_t st = slotArg(a, n, true)) return st;
+    for (int i = n + 1; i < 256; ++i) slots_[size_t(i)] = NO_RECORD;
+    return ST_OK;
+}
+
+// 0 when the slot holds the current owner of the set the last command reached
+// a record through, 255 when it holds another record.
+uint16_t Engine::sameAsSlot(const CommandArgs& a) {
+    DbKey r;
+    if (uint16_t st = slotRecord(a, r)) return st;
+    if (lastSet_ < 0) return ST_NOTFOUND;
+    bool same = ownerRecord(sets_[size_t(lastSet_)]) == r;
+    return same ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+}
+
+uint16_t Engine::storeRecord(const CommandArgs& a) {
+    std::string name, unused;
+    if (uint16_t st = splitName(a, false, name, unused)) return st;
+    int type = schema().findRecord(name);
+    if (type < 0) return ST_NOSUCHRECORD;
+    const RecordType& r = schema().records()[size_t(type)];
+    const auto* data = static_cast<const uint8_t*>(a.buffer);
+    if (uint16_t st = checkImage(r, data, a.bufferSize)) return st;
+    std::vector<int> joins;
+    for (size_t i = 0; i < schema().sets().size(); ++i) {
+        const SetType& s = schema().sets()[i];
+        if (!s.automatic || s.memberSlot(type) < 0) continue;
+        const SetCurrency& c = sets_[i];
+        if (!c.hasOwner) return ST_NOOWNER;
+        if (s.unique && keyTaken(int(i), c.owner, keyOf(s, type, data), NO_RECORD))
+            return ST_DUPLICATE;
+        joins.push_back(int(i));
+    }
+    DbKey k = storage_->insertRecord(type, data);
+    if (k == NO_RECORD) return ST_STORAGE;
+    std::string image;
+    if (!load(k, image)) return ST_STORAGE;
+    for (int set : joins) connect(set, sets_[size_t(set)].owner, k, image, true);
+    current_ = k;
+    return ST_OK;
+}
+
+// The run's changes undone and every currency and slot cleared.
+uint16_t Engine::abort(const CommandArgs&) {
+    storage_->rollback();
+    storage_->clearFailure();
+    current_ = NO_RECORD;
+    sets_.assign(schema().sets().size(), SetCurrency{});
+    for (size_t i = 0; i < sets_.size(); ++i)
+        if (schema().sets()[i].systemOwned) sets_[i].hasOwner = true;
+    slots_.fill(NO_RECORD);
+    lastSet_ = -1;
+    return ST_OK;
+}
+
+uint16_t Engine::eraseCurrent(const CommandArgs&) {
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    erase(current_);
+    return ST_OK;
+}
+
+// The next member becomes current; 255 when there is none.
+uint16_t Engine::eraseMember(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    if (!c->hasOwner) return ST_NOOWNER;
+    if (c->member == NO_RECORD || c->pending) return ST_NOTFOUND;
+    erase(c->member);
+    lastSet_ = set;
+    return c->member != NO_RECORD ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+}
+
+uint16_t Engine::findFirst(const CommandArgs& a) { return find(Step::First, a); }
+uint16_t Engine::findLast(const CommandArgs& a) { return find(Step::Last, a); }
+uint16_t Engine::findNext(const CommandArgs& a) { return find(Step::Next, a); }
+uint16_t Engine::findPrior(const CommandArgs& a) { return find(Step::Prior, a); }
+
+// The first member, in set order, whose field equals the value.
 uint16_t Engine::findByField(const CommandArgs& a) {
     std::string field;
     int set;
@@ -530,33 +685,42 @@ uint16_t Engine::findByField(const CommandArgs& a) {
     return ST_NOTFOUND;
 }
 
-uint16_t Engine::store(const CommandArgs& a) {
-    std::string name, unused;
-    if (uint16_t st = splitName(a, false, name, unused)) return st;
-    int type = schema().findRecord(name);
-    if (type < 0) return ST_NOSUCHRECORD;
-    const RecordType& r = schema().records()[size_t(type)];
-    const auto* data = static_cast<const uint8_t*>(a.buffer);
-    if (uint16_t st = checkImage(r, data, a.bufferSize)) return st;
-    std::vector<int> joins;
-    for (size_t i = 0; i < schema().sets().size(); ++i) {
-        const SetType& s = schema().sets()[i];
-        if (!s.automatic || s.memberSlot(type) < 0) continue;
-        const SetCurrency& c = sets_[i];
-        if (!c.hasOwner) return ST_NOOWNER;
-        if (s.unique && keyTaken(int(i), c.owner, keyOf(s, type, data), NO_RECORD))
-            return ST_DUPLICATE;
-        joins.push_back(int(i));
-    }
-    DbKey k = storage_->insertRecord(type, data);
-    if (k == NO_RECORD) return ST_STORAGE;
-    std::string image;
-    if (!load(k, image)) return ST_STORAGE;
-    for (int set : joins) connect(set, sets_[size_t(set)].owner, k, image, true);
-    current_ = k;
+// The first member whose sort key equals the value, byte for byte.
+uint16_t Engine::findByKey(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    const SetType& s = schema().sets()[size_t(set)];
+    if (!s.sorted) return ST_NOTSORTED;
+    SetCurrency& c = sets_[size_t(set)];
+    if (!c.hasOwner) return ST_NOOWNER;
+    std::string key;
+    uint16_t st = ST_OK;
+    if (!keyFromValue(s, a, key, st)) return st;
+    Member m;
+    if (!storage_->atOrAfter(set, c.owner, key, m) || m.pos.size() != key.size() + 8 ||
+        m.pos.compare(0, key.size(), key) != 0)
+        return ST_NOTFOUND;
+    return reached(set, m);
+}
+
+uint16_t Engine::getMember(const CommandArgs& a) { return setRecord(Role::Member, true, a); }
+uint16_t Engine::getOwner(const CommandArgs& a) { return setRecord(Role::Owner, true, a); }
+uint16_t Engine::getField(const CommandArgs& a) { return currentField(true, a); }
+uint16_t Engine::getMemberField(const CommandArgs& a) { return setField(Role::Member, true, a); }
+uint16_t Engine::getOwnerField(const CommandArgs& a) { return setField(Role::Owner, true, a); }
+
+uint16_t Engine::countMembers(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    if (!a.count) return ST_BADARGUMENT;
+    if (!c->hasOwner) return ST_NOOWNER;
+    *a.count = int32_t(storage_->count(set, c->owner));
     return ST_OK;
 }
 
+// The current record into the set, under the set's current owner.
 uint16_t Engine::connectCurrent(const CommandArgs& a) {
     int set;
     if (uint16_t st = setArg(a, set)) return st;
@@ -571,6 +735,7 @@ uint16_t Engine::connectCurrent(const CommandArgs& a) {
     return connect(set, c.owner, current_, image, true);
 }
 
+// The set's current member into the occurrence the current record owns.
 uint16_t Engine::connectMember(const CommandArgs& a) {
     int set;
     if (uint16_t st = setArg(a, set)) return st;
@@ -585,273 +750,254 @@ uint16_t Engine::connectMember(const CommandArgs& a) {
     return connect(set, current_, c.member, image, false);
 }
 
-// SMM and SMO: the current member (SMM) or owner (SMO) of set 2 becomes the
-// current member of set 1; 255 when it is not a member of set 1.
-uint16_t Engine::memberFrom(int code, const CommandArgs& a) {
-    int s1, s2;
-    if (uint16_t st = setPairArg(a, s1, s2)) return st;
-    const SetCurrency& c2 = sets_[size_t(s2)];
-    DbKey r = code == C_MEMBERFROMMEMBER ? c2.member : ownerRecord(c2);
-    if (r == NO_RECORD) return ST_NOCURRENT;
-    if (schema().sets()[size_t(s1)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
+uint16_t Engine::putField(const CommandArgs& a) { return currentField(false, a); }
+uint16_t Engine::putMemberField(const CommandArgs& a) { return setField(Role::Member, false, a); }
+uint16_t Engine::putOwnerField(const CommandArgs& a) { return setField(Role::Owner, false, a); }
+
+uint16_t Engine::putRecord(const CommandArgs& a) {
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    return recordIn(current_, a);
+}
+
+uint16_t Engine::putMember(const CommandArgs& a) { return setRecord(Role::Member, false, a); }
+uint16_t Engine::putOwner(const CommandArgs& a) { return setRecord(Role::Owner, false, a); }
+
+// The member out of the set; the next member becomes current, 255 when none is left.
+uint16_t Engine::removeMember(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    if (c->member == NO_RECORD || c->pending || !c->hasOwner) return ST_NOTFOUND;
+    return removeAndNext(set);
+}
+
+// The member out of its occurrence; it stays the set's (pending) current member.
+uint16_t Engine::detachMember(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    if (c->member == NO_RECORD || c->pending || !c->hasOwner) return ST_NOTFOUND;
+    detachCurrent(set);
+    return ST_OK;
+}
+
+uint16_t Engine::removeAll(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    if (!c->hasOwner) return ST_NOOWNER;
+    storage_->removeOccurrence(set, c->owner);
+    if (!c->pending) c->member = NO_RECORD;
+    return ST_OK;
+}
+
+// Out of every occurrence of the set, so that the member can be linked again
+// to the owners the caller names; it stays the pending member.
+uint16_t Engine::unlinkMember(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    if (c->member == NO_RECORD) return ST_NOTFOUND;
+    std::vector<Membership> ms = storage_->membershipsOf(c->member, set);
+    if (ms.empty()) return ST_NOTFOUND;
+    for (const Membership& m : ms) storage_->removeMember(set, m.owner, m.pos);
+    c->pending = true;
+    c->pos.clear();
+    return ST_OK;
+}
+
+uint16_t Engine::selectMember(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    if (c->member == NO_RECORD) return ST_NOCURRENT;
+    current_ = c->member;
+    return ST_OK;
+}
+
+uint16_t Engine::selectOwner(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    if (ownerRecord(*c) == NO_RECORD) return ST_NOCURRENT;
+    current_ = c->owner;
+    return ST_OK;
+}
+
+uint16_t Engine::restoreCurrent(const CommandArgs& a) {
+    DbKey r;
+    if (uint16_t st = slotRecord(a, r)) return st;
+    current_ = r;
+    return ST_OK;
+}
+
+// The current record becomes the set's current member; 255 (and pending)
+// when it is no member of the set.
+uint16_t Engine::setMember(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    if (schema().sets()[size_t(set)].memberSlot(keyType(current_)) < 0) return ST_WRONGTYPE;
     bool isMember;
-    makeMember(s1, r, isMember);
+    makeMember(set, current_, isMember);
     return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
 }
 
-// SOM and DML_OWNERFROMOWNER: the current member (SOM) or owner of set 2
-// becomes the current owner of set 1. The record is read before set 1 changes,
-// so "S,S" steps down to the member.
-uint16_t Engine::ownerFrom(int code, const CommandArgs& a) {
-    int s1, s2;
-    if (uint16_t st = setPairArg(a, s1, s2)) return st;
-    const SetCurrency& c2 = sets_[size_t(s2)];
-    DbKey r = code == C_OWNERFROMMEMBER ? c2.member : ownerRecord(c2);
-    if (r == NO_RECORD) return ST_NOCURRENT;
-    if (!schema().sets()[size_t(s1)].hasOwnerType(keyType(r))) return ST_WRONGTYPE;
-    return ownerThenFirst(s1, r);
+uint16_t Engine::isMember(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    if (schema().sets()[size_t(set)].memberSlot(keyType(current_)) < 0) return ST_WRONGTYPE;
+    return storage_->membershipsOf(current_, set).empty() ? uint16_t(ST_NOTMEMBER)
+                                                          : uint16_t(ST_OK);
 }
 
-uint16_t Engine::slots(int code, const CommandArgs& a) {
+uint16_t Engine::memberFromMember(const CommandArgs& a) { return memberFrom(Role::Member, a); }
+
+// No current member, so that the next FNM finds the first.
+uint16_t Engine::clearMember(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    c->member = NO_RECORD;
+    c->pending = false;
+    c->pos.clear();
+    return ST_OK;
+}
+
+uint16_t Engine::memberFromOwner(const CommandArgs& a) { return memberFrom(Role::Owner, a); }
+
+uint16_t Engine::restoreMember(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    DbKey r;
+    if (uint16_t st = slotRecord(a, r)) return st;
+    if (schema().sets()[size_t(set)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
+    bool isMember;
+    makeMember(set, r, isMember);
+    return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+}
+
+uint16_t Engine::setOwner(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    if (!schema().sets()[size_t(set)].hasOwnerType(keyType(current_))) return ST_WRONGTYPE;
+    return ownerThenFirst(set, current_);
+}
+
+uint16_t Engine::ownerFromMember(const CommandArgs& a) { return ownerFrom(Role::Member, a); }
+uint16_t Engine::ownerFromOwner(const CommandArgs& a) { return ownerFrom(Role::Owner, a); }
+
+uint16_t Engine::restoreOwner(const CommandArgs& a) {
+    int set;
+    if (uint16_t st = setArg(a, set)) return st;
+    DbKey r;
+    if (uint16_t st = slotRecord(a, r)) return st;
+    if (!schema().sets()[size_t(set)].hasOwnerType(keyType(r))) return ST_WRONGTYPE;
+    return ownerThenFirst(set, r);
+}
+
+uint16_t Engine::saveCurrent(const CommandArgs& a) {
     int n;
-    if (uint16_t st = slotArg(a, n, code == C_SETSLOTLEVEL)) return st;
-    switch (code) {
-    case C_SETSLOTLEVEL:
-        for (int i = n + 1; i < 256; ++i) slots_[size_t(i)] = NO_RECORD;
-        return ST_OK;
-    case C_TESTSLOT:
-        return slots_[size_t(n)] == NO_RECORD ? uint16_t(ST_SLOTFREE) : uint16_t(ST_OK);
-    case C_SAVECURRENT:
-        if (current_ == NO_RECORD) return ST_NOCURRENT;
-        slots_[size_t(n)] = current_;
-        return ST_OK;
-    case C_RESTORECURRENT:
-        if (slots_[size_t(n)] == NO_RECORD) return ST_SLOTFREE;
-        current_ = slots_[size_t(n)];
-        return ST_OK;
-    default: {  // C_SAMEASSLOT
-        if (slots_[size_t(n)] == NO_RECORD) return ST_SLOTFREE;
-        if (lastSet_ < 0) return ST_NOTFOUND;
-        const SetCurrency& c = sets_[size_t(lastSet_)];
-        bool same = ownerRecord(c) == slots_[size_t(n)];
-        return same ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
-    }
-    }
+    if (uint16_t st = slotArg(a, n)) return st;
+    if (current_ == NO_RECORD) return ST_NOCURRENT;
+    slots_[size_t(n)] = current_;
+    return ST_OK;
+}
+
+uint16_t Engine::saveMember(const CommandArgs& a) { return saveFromSet(Role::Member, a); }
+uint16_t Engine::saveOwner(const CommandArgs& a) { return saveFromSet(Role::Owner, a); }
+
+uint16_t Engine::hasMember(const CommandArgs& a) {
+    int set;
+    uint16_t st;
+    SetCurrency* c = namedSet(a, set, st);
+    if (!c) return st;
+    return c->member != NO_RECORD ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+}
+
+// 25 when the slot is free, 0 when it holds a record.
+uint16_t Engine::testSlot(const CommandArgs& a) {
+    int n;
+    if (uint16_t st = slotArg(a, n)) return st;
+    return slots_[size_t(n)] == NO_RECORD ? uint16_t(ST_SLOTFREE) : uint16_t(ST_OK);
+}
+
+// ---------------------------------------------------------------- the command table
+
+// Every code the manager carries out, with its command.
+Engine::CommandTable Engine::commandTable() {
+    struct Entry {
+        Code code;
+        Command run;
+    };
+    static constexpr Entry ENTRIES[] = {
+        {C_SETSLOTLEVEL, &Engine::setSlotLevel},
+        {C_SAMEASSLOT, &Engine::sameAsSlot},
+        {C_STORERECORD, &Engine::storeRecord},
+        {C_ABORT, &Engine::abort},
+        {C_ERASECURRENT, &Engine::eraseCurrent},
+        {C_ERASEMEMBER, &Engine::eraseMember},
+        {C_FINDFIRST, &Engine::findFirst},
+        {C_FINDLAST, &Engine::findLast},
+        {C_FINDBYFIELD, &Engine::findByField},
+        {C_FINDBYKEY, &Engine::findByKey},
+        {C_FINDNEXT, &Engine::findNext},
+        {C_FINDPRIOR, &Engine::findPrior},
+        {C_GETMEMBER, &Engine::getMember},
+        {C_GETOWNER, &Engine::getOwner},
+        {C_GETFIELD, &Engine::getField},
+        {C_GETMEMBERFIELD, &Engine::getMemberField},
+        {C_GETOWNERFIELD, &Engine::getOwnerField},
+        {C_COUNTMEMBERS, &Engine::countMembers},
+        {C_CONNECTCURRENT, &Engine::connectCurrent},
+        {C_CONNECTMEMBER, &Engine::connectMember},
+        {C_PUTFIELD, &Engine::putField},
+        {C_PUTMEMBERFIELD, &Engine::putMemberField},
+        {C_PUTOWNERFIELD, &Engine::putOwnerField},
+        {C_PUTRECORD, &Engine::putRecord},
+        {C_PUTMEMBER, &Engine::putMember},
+        {C_PUTOWNER, &Engine::putOwner},
+        {C_REMOVEMEMBER, &Engine::removeMember},
+        {C_DETACHMEMBER, &Engine::detachMember},
+        {C_REMOVEALL, &Engine::removeAll},
+        {C_UNLINKMEMBER, &Engine::unlinkMember},
+        {C_SELECTMEMBER, &Engine::selectMember},
+        {C_SELECTOWNER, &Engine::selectOwner},
+        {C_RESTORECURRENT, &Engine::restoreCurrent},
+        {C_SETMEMBER, &Engine::setMember},
+        {C_ISMEMBER, &Engine::isMember},
+        {C_MEMBERFROMMEMBER, &Engine::memberFromMember},
+        {C_CLEARMEMBER, &Engine::clearMember},
+        {C_MEMBERFROMOWNER, &Engine::memberFromOwner},
+        {C_RESTOREMEMBER, &Engine::restoreMember},
+        {C_SETOWNER, &Engine::setOwner},
+        {C_OWNERFROMMEMBER, &Engine::ownerFromMember},
+        {C_OWNERFROMOWNER, &Engine::ownerFromOwner},
+        {C_RESTOREOWNER, &Engine::restoreOwner},
+        {C_SAVECURRENT, &Engine::saveCurrent},
+        {C_SAVEMEMBER, &Engine::saveMember},
+        {C_SAVEOWNER, &Engine::saveOwner},
+        {C_HASMEMBER, &Engine::hasMember},
+        {C_TESTSLOT, &Engine::testSlot},
+    };
+    CommandTable table{};
+    for (const Entry& e : ENTRIES) table[e.code] = e.run;
+    return table;
 }
 
 uint16_t Engine::dispatch(uint16_t code, const CommandArgs& a) {
-    int set = -1;
-    uint16_t st = ST_OK;
-    std::string field;
-    // Commands on one named set: the set and its currency.
-    auto named = [&]() -> SetCurrency* {
-        st = setArg(a, set);
-        return st ? nullptr : &sets_[size_t(set)];
-    };
-    // The record that a command names through a slot.
-    auto slotRecord = [&](DbKey& r) {
-        int n;
-        if ((st = slotArg(a, n))) return false;
-        r = slots_[size_t(n)];
-        if (r == NO_RECORD) st = ST_SLOTFREE;
-        return r != NO_RECORD;
-    };
-    switch (code) {
-    case C_SETSLOTLEVEL:
-    case C_SAMEASSLOT:
-    case C_RESTORECURRENT:
-    case C_SAVECURRENT:
-    case C_TESTSLOT:
-        return slots(code, a);
-    case C_STORERECORD:
-        return store(a);
-    case C_ABORT:
-        storage_->rollback();
-        storage_->clearFailure();
-        current_ = NO_RECORD;
-        sets_.assign(schema().sets().size(), SetCurrency{});
-        for (size_t i = 0; i < sets_.size(); ++i)
-            if (schema().sets()[i].systemOwned) sets_[i].hasOwner = true;
-        slots_.fill(NO_RECORD);
-        lastSet_ = -1;
-        return ST_OK;
-    case C_ERASECURRENT:
-        if (current_ == NO_RECORD) return ST_NOCURRENT;
-        erase(current_);
-        return ST_OK;
-    case C_ERASEMEMBER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (!c->hasOwner) return ST_NOOWNER;
-        if (c->member == NO_RECORD || c->pending) return ST_NOTFOUND;
-        erase(c->member);
-        lastSet_ = set;
-        return c->member != NO_RECORD ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
-    }
-    case C_FINDFIRST:
-    case C_FINDLAST:
-    case C_FINDNEXT:
-    case C_FINDPRIOR:
-        return find(code, a);
-    case C_FINDBYKEY:
-        return findByKey(a);
-    case C_FINDBYFIELD:
-        return findByField(a);
-    case C_GETMEMBER:
-    case C_GETOWNER:
-    case C_PUTMEMBER:
-    case C_PUTOWNER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        DbKey r = code == C_GETOWNER || code == C_PUTOWNER ? ownerRecord(*c) : c->member;
-        if (r == NO_RECORD) return ST_NOCURRENT;
-        return code == C_GETMEMBER || code == C_GETOWNER ? getRecord(r, a) : putRecord(r, a);
-    }
-    case C_GETFIELD:
-    case C_PUTFIELD: {
-        std::string unused;
-        if ((st = splitName(a, false, field, unused))) return st;
-        if (current_ == NO_RECORD) return ST_NOCURRENT;
-        return code == C_GETFIELD ? getField(current_, field, a) : putField(current_, field, a);
-    }
-    case C_GETMEMBERFIELD:
-    case C_GETOWNERFIELD:
-    case C_PUTMEMBERFIELD:
-    case C_PUTOWNERFIELD: {
-        if ((st = fieldSetArg(a, field, set))) return st;
-        const SetCurrency& c = sets_[size_t(set)];
-        bool owner = code == C_GETOWNERFIELD || code == C_PUTOWNERFIELD;
-        DbKey r = owner ? ownerRecord(c) : c.member;
-        if (r == NO_RECORD) return ST_NOCURRENT;
-        bool get = code == C_GETMEMBERFIELD || code == C_GETOWNERFIELD;
-        return get ? getField(r, field, a) : putField(r, field, a);
-    }
-    case C_COUNTMEMBERS: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (!a.count) return ST_BADARGUMENT;
-        if (!c->hasOwner) return ST_NOOWNER;
-        *a.count = int32_t(storage_->count(set, c->owner));
-        return ST_OK;
-    }
-    case C_CONNECTCURRENT:
-        return connectCurrent(a);
-    case C_CONNECTMEMBER:
-        return connectMember(a);
-    case C_PUTRECORD:
-        if (current_ == NO_RECORD) return ST_NOCURRENT;
-        return putRecord(current_, a);
-    case C_REMOVEMEMBER:
-    case C_DETACHMEMBER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (c->member == NO_RECORD || c->pending || !c->hasOwner) return ST_NOTFOUND;
-        if (code == C_REMOVEMEMBER) return removeAndNext(set);
-        detachCurrent(set);
-        return ST_OK;
-    }
-    case C_REMOVEALL: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (!c->hasOwner) return ST_NOOWNER;
-        storage_->removeOccurrence(set, c->owner);
-        if (!c->pending) c->member = NO_RECORD;
-        return ST_OK;
-    }
-    case C_UNLINKMEMBER: {
-        // Out of every occurrence of the set, so that the member can be linked
-        // again to the owners the caller names; it stays the pending member.
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (c->member == NO_RECORD) return ST_NOTFOUND;
-        std::vector<Membership> ms = storage_->membershipsOf(c->member, set);
-        if (ms.empty()) return ST_NOTFOUND;
-        for (const Membership& m : ms) storage_->removeMember(set, m.owner, m.pos);
-        c->pending = true;
-        c->pos.clear();
-        return ST_OK;
-    }
-    case C_SELECTMEMBER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (c->member == NO_RECORD) return ST_NOCURRENT;
-        current_ = c->member;
-        return ST_OK;
-    }
-    case C_SELECTOWNER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        if (ownerRecord(*c) == NO_RECORD) return ST_NOCURRENT;
-        current_ = c->owner;
-        return ST_OK;
-    }
-    case C_SETMEMBER:
-    case C_ISMEMBER: {
-        if (!named()) return st;
-        if (current_ == NO_RECORD) return ST_NOCURRENT;
-        if (schema().sets()[size_t(set)].memberSlot(keyType(current_)) < 0) return ST_WRONGTYPE;
-        if (code == C_ISMEMBER)
-            return storage_->membershipsOf(current_, set).empty() ? uint16_t(ST_NOTMEMBER)
-                                                                  : uint16_t(ST_OK);
-        bool isMember;
-        makeMember(set, current_, isMember);
-        return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
-    }
-    case C_MEMBERFROMMEMBER:
-    case C_MEMBERFROMOWNER:
-        return memberFrom(code, a);
-    case C_CLEARMEMBER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        c->member = NO_RECORD;
-        c->pending = false;
-        c->pos.clear();
-        return ST_OK;
-    }
-    case C_RESTOREMEMBER: {
-        if (!named()) return st;
-        DbKey r;
-        if (!slotRecord(r)) return st;
-        if (schema().sets()[size_t(set)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
-        bool isMember;
-        makeMember(set, r, isMember);
-        return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
-    }
-    case C_SETOWNER: {
-        if (!named()) return st;
-        if (current_ == NO_RECORD) return ST_NOCURRENT;
-        if (!schema().sets()[size_t(set)].hasOwnerType(keyType(current_))) return ST_WRONGTYPE;
-        return ownerThenFirst(set, current_);
-    }
-    case C_OWNERFROMMEMBER:
-    case C_OWNERFROMOWNER:
-        return ownerFrom(code, a);
-    case C_RESTOREOWNER: {
-        if (!named()) return st;
-        DbKey r;
-        if (!slotRecord(r)) return st;
-        if (!schema().sets()[size_t(set)].hasOwnerType(keyType(r))) return ST_WRONGTYPE;
-        return ownerThenFirst(set, r);
-    }
-    case C_SAVEMEMBER:
-    case C_SAVEOWNER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        int n;
-        if ((st = slotArg(a, n))) return st;
-        DbKey r = code == C_SAVEMEMBER ? c->member : ownerRecord(*c);
-        if (r == NO_RECORD) return ST_NOCURRENT;
-        slots_[size_t(n)] = r;
-        return ST_OK;
-    }
-    case C_HASMEMBER: {
-        SetCurrency* c = named();
-        if (!c) return st;
-        return c->member != NO_RECORD ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
-    }
-    default:
-        return ST_UNKNOWNCOMMAND;
-    }
+    static const CommandTable table = commandTable();
+    Command run = code < table.size() ? table[code] : nullptr;
+    return run ? (this->*run)(a) : uint16_t(ST_UNKNOWNCOMMAND);
 }
 
 }  // namespace dbms

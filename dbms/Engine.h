@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dbms/Storage.h"
-#include "dbms/abi.h"
+#include "dmlcontract/contract.h"
 
 namespace dbms {
 
@@ -47,15 +47,16 @@ private:
     uint16_t fieldSetArg(const CommandArgs& a, std::string& field, int& set);
     uint16_t slotArg(const CommandArgs& a, int& slot, bool allowZero = false);
 
-    // Records.
+    // Records: a record's data or one field copied out to the caller's buffer
+    // or in from it.
     const RecordType& typeOf(DbKey k) const;
     bool load(DbKey k, std::string& image);
     uint16_t checkImage(const RecordType& r, const uint8_t* data, uint16_t size);
     uint16_t replace(DbKey k, const std::string& image);
-    uint16_t getField(DbKey k, const std::string& field, const CommandArgs& a);
-    uint16_t putField(DbKey k, const std::string& field, const CommandArgs& a);
-    uint16_t getRecord(DbKey k, const CommandArgs& a);
-    uint16_t putRecord(DbKey k, const CommandArgs& a);
+    uint16_t fieldOut(DbKey k, const std::string& field, const CommandArgs& a);
+    uint16_t fieldIn(DbKey k, const std::string& field, const CommandArgs& a);
+    uint16_t recordOut(DbKey k, const CommandArgs& a);
+    uint16_t recordIn(DbKey k, const CommandArgs& a);
     void erase(DbKey k);
 
     // Sets.
@@ -71,17 +72,76 @@ private:
     void detachCurrent(int set);
     uint16_t removeAndNext(int set);
 
-    // Commands.
+    // Command helpers.
+    enum class Step { First, Last, Next, Prior };
+    enum class Role { Member, Owner };
+    SetCurrency* namedSet(const CommandArgs& a, int& set, uint16_t& st);
+    uint16_t slotRecord(const CommandArgs& a, DbKey& r);
     uint16_t reached(int set, const Member& m);
-    uint16_t find(int code, const CommandArgs& a);
-    uint16_t findByKey(const CommandArgs& a);
+    uint16_t find(Step step, const CommandArgs& a);
+    uint16_t setRecord(Role role, bool get, const CommandArgs& a);
+    uint16_t setField(Role role, bool get, const CommandArgs& a);
+    uint16_t currentField(bool get, const CommandArgs& a);
+    uint16_t memberFrom(Role role, const CommandArgs& a);
+    uint16_t ownerFrom(Role role, const CommandArgs& a);
+    uint16_t saveFromSet(Role role, const CommandArgs& a);
+
+    // The commands, one each, in code order (the command table of the
+    // interface): DML_SETSLOTLEVEL ... DML_TESTSLOT.
+    uint16_t setSlotLevel(const CommandArgs& a);
+    uint16_t sameAsSlot(const CommandArgs& a);
+    uint16_t storeRecord(const CommandArgs& a);
+    uint16_t abort(const CommandArgs& a);
+    uint16_t eraseCurrent(const CommandArgs& a);
+    uint16_t eraseMember(const CommandArgs& a);
+    uint16_t findFirst(const CommandArgs& a);       // FFM
+    uint16_t findLast(const CommandArgs& a);
     uint16_t findByField(const CommandArgs& a);
-    uint16_t store(const CommandArgs& a);
+    uint16_t findByKey(const CommandArgs& a);       // FMSK
+    uint16_t findNext(const CommandArgs& a);        // FNM
+    uint16_t findPrior(const CommandArgs& a);       // FPM
+    uint16_t getMember(const CommandArgs& a);       // GETM
+    uint16_t getOwner(const CommandArgs& a);
+    uint16_t getField(const CommandArgs& a);
+    uint16_t getMemberField(const CommandArgs& a);  // GFM
+    uint16_t getOwnerField(const CommandArgs& a);   // GFO
+    uint16_t countMembers(const CommandArgs& a);
     uint16_t connectCurrent(const CommandArgs& a);
     uint16_t connectMember(const CommandArgs& a);
-    uint16_t memberFrom(int code, const CommandArgs& a);
-    uint16_t ownerFrom(int code, const CommandArgs& a);
-    uint16_t slots(int code, const CommandArgs& a);
+    uint16_t putField(const CommandArgs& a);
+    uint16_t putMemberField(const CommandArgs& a);
+    uint16_t putOwnerField(const CommandArgs& a);
+    uint16_t putRecord(const CommandArgs& a);
+    uint16_t putMember(const CommandArgs& a);
+    uint16_t putOwner(const CommandArgs& a);
+    uint16_t removeMember(const CommandArgs& a);
+    uint16_t detachMember(const CommandArgs& a);
+    uint16_t removeAll(const CommandArgs& a);
+    uint16_t unlinkMember(const CommandArgs& a);
+    uint16_t selectMember(const CommandArgs& a);
+    uint16_t selectOwner(const CommandArgs& a);
+    uint16_t restoreCurrent(const CommandArgs& a);
+    uint16_t setMember(const CommandArgs& a);
+    uint16_t isMember(const CommandArgs& a);
+    uint16_t memberFromMember(const CommandArgs& a);  // SMM
+    uint16_t clearMember(const CommandArgs& a);
+    uint16_t memberFromOwner(const CommandArgs& a);   // SMO
+    uint16_t restoreMember(const CommandArgs& a);
+    uint16_t setOwner(const CommandArgs& a);
+    uint16_t ownerFromMember(const CommandArgs& a);   // SOM
+    uint16_t ownerFromOwner(const CommandArgs& a);
+    uint16_t restoreOwner(const CommandArgs& a);
+    uint16_t saveCurrent(const CommandArgs& a);
+    uint16_t saveMember(const CommandArgs& a);
+    uint16_t saveOwner(const CommandArgs& a);
+    uint16_t hasMember(const CommandArgs& a);
+    uint16_t testSlot(const CommandArgs& a);
+
+    // The command table: the command of each code, none for a code the manager
+    // does not carry out.
+    using Command = uint16_t (Engine::*)(const CommandArgs&);
+    using CommandTable = std::array<Command, C_TESTSLOT + 1>;
+    static CommandTable commandTable();
     uint16_t dispatch(uint16_t code, const CommandArgs& a);
 
     std::unique_ptr<Storage> storage_;

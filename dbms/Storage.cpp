@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dbms/abi.h"
+#include "dmlcontract/contract.h"
 #include "pc/cp437.h"
 
 namespace dbms {

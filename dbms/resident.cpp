@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dbms/Engine.h"
-#include "dbms/abi.h"
+#include "dmlcontract/contract.h"
 #include "pc/machine.h"
 #include "pc/mem.h"
 
