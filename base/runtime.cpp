@@ -1,11 +1,14 @@
 // The language run time's error stop for the loader's units: writes the error
-// report on the DOS console and ends the program with exit status 1.
+// report on the DOS console and ends the program with exit status 1. The end is
+// not a normal one, so the design database manager rolls back what the run
+// changed: a load stopped half way leaves nothing of itself behind.
 #include "base/runtime.h"
 
 #include <cstdio>
 #include <string>
 
 #include "pc/dos/dos.h"
+#include "pc/exit.h"
 
 namespace base {
 
@@ -22,7 +25,7 @@ void RT_ERRORSTOP(std::string_view message, int number, uint16_t status) {
     // The stand-in has no code addresses to show; the location line keeps its form.
     report += "\r\nPC = 0000: 0000; SS = 0000, FP = 0000, SP = 0000\r\n";
     pc::dos::consoleWrite(report);
-    pc::dos::terminate(1);
+    throw pc::ProgramExit{1, false};
 }
 
 void stringOverflow() { RT_ERRORSTOP("String overflow", 1, 0); }

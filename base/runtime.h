@@ -2,7 +2,8 @@
 // program on an error they cannot go on from: it writes the error report on the
 // console ("? Error: ", the message, "  Error Code" with the number and, when
 // the status is not 0, the status in hexadecimal, then the location line) and
-// ends the program with exit status 1.
+// ends the program with exit status 1, as an abnormal end: the run's changes to
+// the design database are rolled back.
 #pragma once
 #include <cstdint>
 #include <string_view>

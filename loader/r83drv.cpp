@@ -9,6 +9,7 @@
 #include "loader/R83GLOBL.h"
 #include "loader/LOADREP.h"
 #include "loader/LOADSCAN.h"
+#include "loader/r83dfd.h"
 #include "loader/r83dtinv.h"
 
 using base::CountedString;
@@ -47,9 +48,12 @@ void DL_LOADGROUP() {
     case 0:
         DL_LOADDTINV(groupName);
         break;
-    // The loaders of logical data structures (1), data flow diagrams (2),
-    // physical schemas (3) and data analysis information (11) are not built
-    // yet: their groups are passed over like those of an unknown kind.
+    case 2:
+        DL_LOADDFDSET(groupName);
+        break;
+    // The loaders of logical data structures (1), physical schemas (3) and
+    // data analysis information (11) are not built yet: their groups are
+    // passed over like those of an unknown kind.
     default:
         DL_SKIPGROUP(OUTCOME_NOTRECOGNISED);
         break;

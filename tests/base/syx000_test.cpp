@@ -230,6 +230,7 @@ TEST(Runtime, ErrorStopReport) {
         FAIL() << "no stop";
     } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 1);
+        EXPECT_FALSE(e.normalEnd);  // the run's database changes are rolled back
     }
     EXPECT_EQ(screenRow(3), "");
     EXPECT_EQ(screenRow(4), "? Error: Kiro-Vane error");

@@ -329,6 +329,7 @@ TEST_F(Scanner, ExpectAndEndOfFileAreFatalLoadErrors) {
         Ending e = runToEnd(c.step);
         EXPECT_TRUE(e.ended);
         EXPECT_EQ(e.code, 1);
+        EXPECT_FALSE(e.normal);
         std::string shown = screenText();
         EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
         EXPECT_NE(shown.find("  Error Code    " + std::to_string(c.type)), std::string::npos)

@@ -124,7 +124,9 @@ TEST(MainFlow, EmptyTailIsAskedForOnTheConsole) {
 
 TEST(MainFlow, FatalLoadErrorEndsWithStatus1AndNoParameterFile) {
     WorkDir w;
-    w.write("VESKDIF.001", "V3.2\r\n$GROUP DTINV CUT\r\n$DITEM\r\n$DETAIL DSYNONYM A\r\n$END\r\n");
+    // The first item is stored before the file ends inside the second.
+    w.write("VESKDIF.001", "V3.2\r\n$GROUP DTINV CUT\r\n$DITEM\r\n$DETAIL DSYNONYM A\r\n$$\r\n"
+                           "$DITEM\r\n$DETAIL DSYNONYM B\r\n$END\r\n");
     r83test::Result r = w.r83("{F9}{F9}");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Unexpected end of file"), std::string::npos) << r.output;
