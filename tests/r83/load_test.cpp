@@ -5,6 +5,8 @@
 
 #include "r83_support.h"
 
+using r83test::LoadCase;
+using r83test::Step;
 using r83test::WorkDir;
 
 namespace {
@@ -19,31 +21,10 @@ const char* const MODE_MD = "{F9}{TAB}C{F9}";
 const char* const MODE_DF = "{F9}{TAB}O{F9}";
 const char* const NOT_SELECTED = "{F9}N{F9}";
 
-struct Step {
-    const char* file;
-    const char* keys;
-};
-
-struct LoadCase {
-    const char* name;
-    std::vector<Step> steps;
-};
-
 class Loads : public ::testing::TestWithParam<LoadCase> {};
 
 // Runs the loads in order; the report compared is the last load's.
-TEST_P(Loads, DatabaseAndReport) {
-    WorkDir w;
-    for (const Step& s : GetParam().steps) {
-        std::filesystem::remove(w / "REPORT.TXT");
-        w.load(s.file, s.keys);
-    }
-    const std::string name = GetParam().name;
-    const std::string dump = w.dump();
-    EXPECT_EQ(dump, r83test::expected(name + ".dump", dump));
-    std::string report = w.exists("REPORT.TXT") ? w.read("REPORT.TXT") : "";
-    EXPECT_EQ(report, r83test::expected(name + ".report", report));
-}
+TEST_P(Loads, DatabaseAndReport) { r83test::expectLoads(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     DataItems, Loads,
@@ -63,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Data items not selected: every object is read, nothing stored.
         LoadCase{"not_selected", {{BASE, MODE_MF}, {SAMPLE, NOT_SELECTED}}},
         LoadCase{"edges", {{EDGES, MODE_MF}}}),
-    [](const ::testing::TestParamInfo<LoadCase>& i) { return std::string(i.param.name); });
+    r83test::loadCaseName);
 
 TEST(Load, FinishedLoadKeepsTheParameterFile) {
     WorkDir w;

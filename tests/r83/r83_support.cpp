@@ -102,6 +102,29 @@ std::string WorkDir::dump() const {
     return r.output;
 }
 
+std::string loadSteps(const WorkDir& w, const std::vector<Step>& steps, std::string& report) {
+    for (const Step& s : steps) {
+        fs::remove(w / "REPORT.TXT");
+        w.load(s.file, s.keys);
+    }
+    report = w.exists("REPORT.TXT") ? w.read("REPORT.TXT") : "";
+    Result check = runCommand(quote(std::string(WB_BIN_DIR) + "/designdb") + " check " +
+                              quote((w / "VESK.DES").string()));
+    EXPECT_EQ(check.status, 0) << check.output;
+    return w.dump();
+}
+
+void expectLoads(const LoadCase& c) {
+    WorkDir w;
+    std::string report;
+    const std::string dump = loadSteps(w, c.steps, report);
+    const std::string name = c.name;
+    EXPECT_EQ(dump, expected(name + ".dump", dump));
+    EXPECT_EQ(report, expected(name + ".report", report));
+}
+
+std::string loadCaseName(const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; }
+
 std::string expected(const std::string& name, const std::string& actual) {
     fs::path p = fs::path(WB_SOURCE_DIR) / "tests/r83/expected" / name;
     if (std::getenv("WB_UPDATE_EXPECTED")) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace r83test {
 
 // The printer name the runs give R83 (no pointer file: the built-in codes).
@@ -51,6 +53,31 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// One load of a sequence: the volume file (a source path) and the key script.
+struct Step {
+    const char* file;
+    const char* keys;
+};
+
+// Runs the loads in order in the work directory; `report` becomes the printed
+// report of the last load (empty when it printed nothing). Expects the design
+// database to pass the designdb tool's check and returns its dump.
+std::string loadSteps(const WorkDir& w, const std::vector<Step>& steps, std::string& report);
+
+// A named sequence of loads whose outcome is kept as expected/<name>.dump and
+// expected/<name>.report.
+struct LoadCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+// Runs the case's loads in a fresh work directory and compares the dump and
+// the last load's report with the expected files.
+void expectLoads(const LoadCase& c);
+
+// The test name of a case: its name.
+std::string loadCaseName(const ::testing::TestParamInfo<LoadCase>& info);
 
 // Runs a shell command, returning its status and output.
 Result runCommand(const std::string& command);
