@@ -11,6 +11,7 @@
 #include "loader/LOADSCAN.h"
 #include "loader/r83dfd.h"
 #include "loader/r83dtinv.h"
+#include "loader/r83pds.h"
 
 using base::CountedString;
 
@@ -51,9 +52,12 @@ void DL_LOADGROUP() {
     case 2:
         DL_LOADDFDSET(groupName);
         break;
-    // The loaders of logical data structures (1), physical schemas (3) and
-    // data analysis information (11) are not built yet: their groups are
-    // passed over like those of an unknown kind.
+    case 3:
+        DL_LOADSCHEMA(groupName);
+        break;
+    // The loaders of logical data structures (1) and data analysis
+    // information (11) are not built yet: their groups are passed over like
+    // those of an unknown kind.
     default:
         DL_SKIPGROUP(OUTCOME_NOTRECOGNISED);
         break;
