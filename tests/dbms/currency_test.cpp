@@ -202,6 +202,46 @@ TEST(Currency, SetMemberOfANonMemberLeavesItPending) {
     EXPECT_EQ(db.run(C_SETOWNER, "pdarec"), ST_NOTFOUND);
 }
 
+TEST(Currency, PendingMemberOfAManyToManySetIsLinkedUnderEachOwner) {
+    // A set or index linked again to the record types the file names: SMM of
+    // a set that is in no occurrence gives 255 and leaves it the pending member,
+    // so that unlink and connect work on it and not on the member before it.
+    TestDb db;
+    ASSERT_EQ(db.store("pdschema", db.rec("pdschema").text("PDSCNAME", "SC").bytes()), 0);
+    ASSERT_EQ(db.run(C_OWNERFROMMEMBER, "pdrecs,pdsnames"), ST_NOTFOUND);
+    ASSERT_EQ(db.run(C_OWNERFROMMEMBER, "pdsets,pdsnames"), ST_NOTFOUND);
+    for (const char* name : {"R1", "R2"})
+        ASSERT_EQ(db.store("pdrectab", db.rec("pdrectab").text("PDRNAME", name).bytes()), 0);
+    auto connectUnder = [&](std::string_view recordType) {
+        EXPECT_EQ(db.fmsk("pdrecs", recordType), 0);
+        return db.run(C_CONNECTMEMBER, "pdrfrom");
+    };
+    auto linkedTo = [&](std::string_view recordType) {
+        EXPECT_EQ(db.fmsk("pdrecs", recordType), 0);
+        db.run(C_SETOWNER, "pdrfrom");
+        return db.walk("pdrfrom", "PDSNAME");
+    };
+    ASSERT_EQ(db.store("pdsetidx", db.rec("pdsetidx").text("PDSNAME", "S0").bytes()), 0);
+    ASSERT_EQ(db.run(C_MEMBERFROMMEMBER, "pdrfrom,pdsets"), ST_NOTFOUND);
+    ASSERT_EQ(connectUnder("R1"), 0);
+
+    ASSERT_EQ(db.store("pdsetidx", db.rec("pdsetidx").text("PDSNAME", "S1").bytes()), 0);
+    EXPECT_EQ(db.run(C_MEMBERFROMMEMBER, "pdrfrom,pdsets"), ST_NOTFOUND);
+    EXPECT_EQ(db.run(C_UNLINKMEMBER, "pdrfrom"), ST_NOTFOUND);   // S0 stays linked
+    EXPECT_EQ(connectUnder("R1"), 0);
+    EXPECT_EQ(connectUnder("R2"), 0);
+    EXPECT_EQ(connectUnder("R1"), ST_ALREADYMEMBER);              // a path given twice
+    EXPECT_EQ(linkedTo("R1"), (std::vector<std::string>{"S0", "S1"}));
+    EXPECT_EQ(linkedTo("R2"), (std::vector<std::string>{"S1"}));
+
+    // Loaded again: unlink takes S1 from both record types, and only S1.
+    ASSERT_EQ(db.fmsk("pdsets", "S1"), 0);
+    ASSERT_EQ(db.run(C_MEMBERFROMMEMBER, "pdrfrom,pdsets"), 0);
+    ASSERT_EQ(db.run(C_UNLINKMEMBER, "pdrfrom"), 0);
+    EXPECT_EQ(linkedTo("R1"), (std::vector<std::string>{"S0"}));
+    EXPECT_EQ(linkedTo("R2"), (std::vector<std::string>{}));
+}
+
 TEST(Currency, ManyToManyMembershipAndStatus11) {
     TestDb db;
     auto storeRln = [&](char type, std::string_view name) {
