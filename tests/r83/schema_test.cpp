@@ -5,6 +5,9 @@
 // their schema, and an area shared by two schemas through the name index.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "r83_support.h"
 
 using r83test::LoadCase;
@@ -78,6 +81,32 @@ TEST(SchemaModes, ModeNotSupportedPassesTheGroupOver) {
     const std::string dump = r83test::loadSteps(empty, {{NEW_SCHEMA, MODE_O}}, report);
     EXPECT_EQ(dump.find("record pd"), std::string::npos) << dump;
     EXPECT_EQ(report, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A database whose schema lacks the set of extension lines: the first step that
+// names it ends the load with its own error code, and nothing is kept.
+TEST(SchemaErrors, AStatusNoStepAcceptsEndsTheLoadWithTheStepsCode) {
+    WorkDir w;
+    std::string ddl;
+    std::ifstream full(std::string(WB_SOURCE_DIR) + "/dbms/design.ddl");
+    for (std::string line; std::getline(full, line);)
+        if (line.rfind("SET pdextens", 0) != 0) ddl += line + "\n";
+    w.write("NOEXT.DDL", ddl);
+    r83test::Result made = r83test::runCommand(std::string(WB_BIN_DIR) + "/designdb create --ddl " +
+                                               (w / "NOEXT.DDL").string() + " " + (w / "VESK.DES").string());
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string before = w.dump();
+    w.copySource(NEW_SCHEMA, "VESKDIF.001");
+    r83test::Result r = w.r83("{F9}{F9}{ENTER}");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Kiro-Vane error"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("5090"), std::string::npos) << r.output;  // SOM "pdextens,pdsnames"
+    EXPECT_FALSE(w.exists("DIFPRM.XMT"));
+    EXPECT_EQ(w.dump(), before);
 }
 
 }  // namespace
