@@ -32,21 +32,7 @@ enum DI_CORRESPONDENCE : uint8_t {
     DI_NONE = 5,         // none of them is in the database
 };
 
-// The record of a data item (record type DITEM), byte for byte.
-struct DitemRecord {
-    char amendDate[10];             // display date, no length byte
-    CountedString<5> diref;         // reference number
-    int16_t length;
-    CountedString<33> format;
-    CountedString<17> picture;
-    CountedString<17> minValue;
-    CountedString<17> maxValue;
-    char justification, fill1;
-    char rounding, fill2;
-    char packing, fill3;
-    char sign, fill4;
-};
-static_assert(sizeof(DitemRecord) == 114, "DITEM record layout");
+using DitemRecord = DITEM_RECORD;
 static_assert(offsetof(DitemRecord, length) == 16 && offsetof(DitemRecord, format) == 18 &&
                   offsetof(DitemRecord, picture) == 52 && offsetof(DitemRecord, minValue) == 70 &&
                   offsetof(DitemRecord, maxValue) == 88 && offsetof(DitemRecord, justification) == 106 &&
@@ -68,18 +54,7 @@ struct DataItemObject {
 uint16_t slotOne = 1;
 
 void setDefaults(DataItemObject& obj) {
-    std::memcpy(obj.record.amendDate, "01/01/1980", 10);
-    obj.record.diref = "";
-    obj.record.length = 0;
-    obj.record.format = "";
-    obj.record.picture = "";
-    obj.record.minValue = "";
-    obj.record.maxValue = "";
-    obj.record.justification = ' ';
-    obj.record.rounding = ' ';
-    obj.record.packing = ' ';
-    obj.record.sign = ' ';
-    obj.record.fill1 = obj.record.fill2 = obj.record.fill3 = obj.record.fill4 = 0;
+    DL_DITEMINIT(obj.record);
     obj.description.count = 0;
 }
 
@@ -166,15 +141,6 @@ DI_CORRESPONDENCE DL_DICLASSIFY(DataItemObject& obj) {
     if (foreign > 0) return DI_SEVERAL;
     if (found == itemSynonyms) return found == obj.synonymCount ? DI_EXACT : DI_FILEHASMORE;
     return DI_ITEMHASMORE;
-}
-
-// Stores one synonym under the current member of DIREFS.
-void DL_DIADDSYN(SynonymName& name) {
-    base::DBCHECK(SOM("DSLINKS,DIREFS"), DB_OKNOTFOUND);
-    base::DBCHECK(DML_STORERECORD("DSYNONYM", dmlBuffer(name)), DB_OK);
-    base::DBCHECK(DML_CONNECTCURRENT("DSLINKS"), DB_OK);
-    DL_REPOBJECT(2, "DSYNONYM", name.view());
-    DL_REPSTATUS(OUTCOME_CREATED);
 }
 
 // Moves every member of the synonym S's occurrence of `set` (S is in save slot 1)
@@ -271,6 +237,29 @@ void DL_DIDECIDE(DataItemObject& obj) {
 }
 
 }  // namespace
+
+void DL_DIADDSYN(SynonymName& name) {
+    base::DBCHECK(SOM("DSLINKS,DIREFS"), DB_OKNOTFOUND);
+    base::DBCHECK(DML_STORERECORD("DSYNONYM", dmlBuffer(name)), DB_OK);
+    base::DBCHECK(DML_CONNECTCURRENT("DSLINKS"), DB_OK);
+    DL_REPOBJECT(2, "DSYNONYM", name.view());
+    DL_REPSTATUS(OUTCOME_CREATED);
+}
+
+void DL_DITEMINIT(DITEM_RECORD& r) {
+    std::memcpy(r.amendDate, "01/01/1980", 10);
+    r.diref = "";
+    r.length = 0;
+    r.format = "";
+    r.picture = "";
+    r.minValue = "";
+    r.maxValue = "";
+    r.justification = ' ';
+    r.rounding = ' ';
+    r.packing = ' ';
+    r.sign = ' ';
+    r.fill1 = r.fill2 = r.fill3 = r.fill4 = 0;
+}
 
 void DL_LOADDTINV(const CountedString<80>& /*groupName*/) {
     DataItemObject obj;
