@@ -11,6 +11,7 @@
 #include "loader/LOADSCAN.h"
 #include "loader/r83dfd.h"
 #include "loader/r83dtinv.h"
+#include "loader/r83lds.h"
 #include "loader/r83pds.h"
 
 using base::CountedString;
@@ -49,15 +50,17 @@ void DL_LOADGROUP() {
     case 0:
         DL_LOADDTINV(groupName);
         break;
+    case 1:
+        DL_LOADLDSDIAG(groupName);
+        break;
     case 2:
         DL_LOADDFDSET(groupName);
         break;
     case 3:
         DL_LOADSCHEMA(groupName);
         break;
-    // The loaders of logical data structures (1) and data analysis
-    // information (11) are not built yet: their groups are passed over like
-    // those of an unknown kind.
+    // The loader of data analysis information (11) is not built yet: its
+    // groups are passed over like those of an unknown kind.
     default:
         DL_SKIPGROUP(OUTCOME_NOTRECOGNISED);
         break;
