@@ -23,6 +23,7 @@ const char* const UPDATE = "tests/r83/data/LDSUPD.001";
 const char* const MODE_MF = "{F9}{F9}";
 const char* const MODE_MD = "{F9}{TAB}{TAB}{TAB}C{F9}";
 const char* const MODE_DF = "{F9}{TAB}{TAB}{TAB}O{F9}";
+const char* const NOT_SELECTED = "{F9}{TAB}{TAB}N{F9}";
 
 struct Step {
     const char* file;
@@ -68,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"lds_reload_DF", {{LDS, MODE_MF}, {LDS, MODE_DF}}},
         // Overwrite only into a database without the diagrams stores none.
         LoadCase{"lds_fresh_DF", {{LDS, MODE_DF}}},
+        // Diagrams not selected: their groups are passed over.
+        LoadCase{"lds_not_selected", {{LDS, NOT_SELECTED}}},
         // An update of existing diagrams: objects before the head, a new
         // entity and its item use not in the database, an unknown
         // relationship, a known one whose paths name other entities.
