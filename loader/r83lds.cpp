@@ -159,7 +159,9 @@ void diagramInit(LdsDiagRecord& r, const Name& diagram) {
 }
 
 // The current-diagram flag: the first diagram of the load that comes with 'Y'
-// keeps it and is remembered; any other diagram is stored with 'N' after that.
+// keeps it and is remembered; every other diagram is stored with 'N' after
+// that. The remembered diagram coming again (a second head, a later group of
+// the same name) keeps the flag the file gives it.
 void currentDiagramFlag(LdsDiagRecord& r) {
     if (!DL_LDSNAME.empty() && !(DL_LDSNAME == r.name)) r.current = 'N';
     else if (r.current == 'Y') DL_LDSNAME = r.name;
