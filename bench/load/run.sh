@@ -15,6 +15,9 @@
 #   (default: build all; SIZES are data items for items, diagrams for lds;
 #   sizes without a kind are data items)
 set -euo pipefail
+case "${1:-}" in
+-h|--help) sed -n '2,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
