@@ -12,6 +12,7 @@
 
 #include "r83_support.h"
 
+using r83test::LoadCase;
 using r83test::WorkDir;
 
 namespace {
@@ -25,33 +26,10 @@ const char* const MODE_MD = "{F9}{TAB}{TAB}{TAB}C{F9}";
 const char* const MODE_DF = "{F9}{TAB}{TAB}{TAB}O{F9}";
 const char* const NOT_SELECTED = "{F9}{TAB}{TAB}N{F9}";
 
-struct Step {
-    const char* file;
-    const char* keys;
-};
-
-struct LoadCase {
-    const char* name;
-    std::vector<Step> steps;
-};
-
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
-
 class LdsLoads : public ::testing::TestWithParam<LoadCase> {};
 
 // Runs the loads in order; the report compared is the last load's.
-TEST_P(LdsLoads, DatabaseAndReport) {
-    WorkDir w;
-    for (const Step& s : GetParam().steps) {
-        std::filesystem::remove(w / "REPORT.TXT");
-        w.load(s.file, s.keys);
-    }
-    const std::string name = GetParam().name;
-    const std::string dump = w.dump();
-    EXPECT_EQ(dump, r83test::expected(name + ".dump", dump));
-    std::string report = w.exists("REPORT.TXT") ? w.read("REPORT.TXT") : "";
-    EXPECT_EQ(report, r83test::expected(name + ".report", report));
-}
+TEST_P(LdsLoads, DatabaseAndReport) { r83test::expectLoads(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Diagrams, LdsLoads,
@@ -75,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // entity and its item use not in the database, an unknown
         // relationship, a known one whose paths name other entities.
         LoadCase{"lds_update", {{LDS, MODE_MF}, {UPDATE, MODE_MF}}}),
-    [](const ::testing::TestParamInfo<LoadCase>& i) { return std::string(i.param.name); });
+    r83test::loadCaseName);
 
 TEST(LdsLoad, CreateOnlyOverExistingDiagramsChangesNothing) {
     WorkDir w;
