@@ -219,7 +219,7 @@ void loadHead(DfdGroup& g) {
     fileHead(g, r);
 }
 
-// Before any other object of a new set: when the group has not stored its
+// Before any other object that the group files: when it has not stored its
 // "$DFDSET" head yet, the set is stored with its initial values, so that the
 // object is never filed under a set left current by an earlier group.
 void guardHead(DfdGroup& g) {
@@ -564,19 +564,29 @@ bool decideGroup(const CountedString<80>& groupName, DfdGroup& g) {
     return g.outcome == OUTCOME_CREATED || g.outcome == OUTCOME_OVERWRITTEN;
 }
 
+// The objects of a group besides its head, by type line.
+struct ObjectLoader {
+    std::string_view type;
+    void (*load)(const DfdGroup&);
+};
+constexpr ObjectLoader OBJECT_LOADERS[] = {
+    {"$DDPRNAME", loadProcessName}, {"$DFDPROC", loadProcess}, {"$DATASTOR", loadDataStore},
+    {"$EXSOURCE", loadSource},      {"$IOFLOW", loadFlow},     {"$FLOWINST", loadFlowInstance}};
+
+// An object of a type the loader does not take files nothing, so it needs no
+// set: a group of such objects only stores none.
 void loadObject(DfdGroup& g) {
     if (DL_ISLINE("$DFDSET")) {
         loadHead(g);
         return;
     }
-    guardHead(g);
-    if (DL_ISLINE("$DDPRNAME")) loadProcessName(g);
-    else if (DL_ISLINE("$DFDPROC")) loadProcess(g);
-    else if (DL_ISLINE("$DATASTOR")) loadDataStore(g);
-    else if (DL_ISLINE("$EXSOURCE")) loadSource(g);
-    else if (DL_ISLINE("$IOFLOW")) loadFlow(g);
-    else if (DL_ISLINE("$FLOWINST")) loadFlowInstance(g);
-    else DL_SKIPOBJECT(OUTCOME_NOTRECOGNISED);
+    for (const ObjectLoader& o : OBJECT_LOADERS) {
+        if (!DL_ISLINE(o.type)) continue;
+        guardHead(g);
+        o.load(g);
+        return;
+    }
+    DL_SKIPOBJECT(OUTCOME_NOTRECOGNISED);
 }
 
 }  // namespace

@@ -209,6 +209,44 @@ INSTANTIATE_TEST_SUITE_P(
                       SkipCase{"NotSelected", true, NOT_SELECTED}),
     [](const ::testing::TestParamInfo<SkipCase>& i) { return std::string(i.param.name); });
 
+// An interchange file of one group of the set S: the version line, the group
+// of the lines given (each ended by a line end), "$END"; lines end in CR LF.
+std::string setFile(const std::string& objects) {
+    std::string text = "V3.2\n$GROUP DFDSET S\n" + objects + "$GROUPEND\n$END\n";
+    std::string file;
+    for (char c : text) file += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return file;
+}
+
+// Loads a file of one group of the new set S in mode create and overwrite.
+std::string loadSet(WorkDir& w, const std::string& objects) {
+    w.write("VESKDIF.001", setFile(objects));
+    r83test::Result r = w.r83("{F9}{F9}");
+    EXPECT_EQ(r.status, 0) << r.output;
+    return w.dump();
+}
+
+// A group of a new set that holds no object the loader files (none at all, or
+// only objects of types it does not take) stores no set.
+struct NothingCase {
+    const char* name;
+    const char* objects;
+};
+
+class DfdNothingFiled : public ::testing::TestWithParam<NothingCase> {};
+
+TEST_P(DfdNothingFiled, NoSetIsStored) {
+    WorkDir w;
+    EXPECT_EQ(loadSet(w, GetParam().objects).find("record DFDSET"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFlowDiagrams, DfdNothingFiled,
+    ::testing::Values(NothingCase{"NoObject", ""},
+                      NothingCase{"OnlyObjectsNotTaken",
+                                  "$NOTE\n%TEXT 'not a design object'\n$$\n$FLOWCHART\n$OWNER DFDSET S\n$$\n"}),
+    [](const ::testing::TestParamInfo<NothingCase>& i) { return std::string(i.param.name); });
+
 // A flow instance end whose qualifier is not DDPREF, DATASREF or EXNAME (or
 // that is missing) ends the load with the scanner's fatal error; the load
 // parameter file goes and nothing of the load is kept.
