@@ -265,10 +265,12 @@ void loadProcessName(const DfdGroup& g) {
 int fileNewSetProcess(ProcessRecord& r, const Path& namePath) {
     PathPart qualifier, name;
     DL_QUALNAME(namePath.view(), 2, qualifier, name);
-    if (!found("DDPNAMES", name)) {
-        ProcessName made;
-        made.ref().cut(name.view());
-        store("DDPRNAME", made);
+    // Looked up as the record made from it holds it (cut to the key), so that
+    // a name longer than the key finds the record it made before.
+    ProcessName key;
+    key.ref().cut(name.view());
+    if (!found("DDPNAMES", key)) {
+        store("DDPRNAME", key);
         DL_REPOBJECT(2, "DDPRNAME", name.view());
         DL_REPSTATUS(OUTCOME_CREATED);
     }
@@ -478,14 +480,22 @@ void storePlaceholder(FlowEnd end, const PathPart& name) {
     }
 }
 
+// The width of the key each end is found by: the name as its record holds it.
+constexpr size_t END_KEY_WIDTH[] = {sizeof(ProcessRecord::ref) - 1, sizeof(FlowRecord::name) - 1,
+                                    sizeof(DataStoreRecord::ref) - 1, sizeof(SourceRecord::name) - 1};
+
 // Finds the end by name, or makes its placeholder; either way it is then the
-// current member of its set.
-void findOrMake(FlowEnd end, PathPart& name) {
-    if (found(END_SET[end], name)) {
+// current member of its set. The name is looked up cut to the key, as a
+// placeholder made from it holds it: a name longer than the key finds the
+// record it made before instead of making another of the same key.
+void findOrMake(FlowEnd end, const PathPart& name) {
+    PathPart key;
+    key.ref().cut(name.view().substr(0, END_KEY_WIDTH[end]));
+    if (found(END_SET[end], key)) {
         DL_REPSTATUS(OUTCOME_LINKED);
         return;
     }
-    storePlaceholder(end, name);
+    storePlaceholder(end, key);
     DL_REPSTATUS(OUTCOME_CREATED);
 }
 

@@ -247,6 +247,61 @@ INSTANTIATE_TEST_SUITE_P(
                                   "$NOTE\n%TEXT 'not a design object'\n$$\n$FLOWCHART\n$OWNER DFDSET S\n$$\n"}),
     [](const ::testing::TestParamInfo<NothingCase>& i) { return std::string(i.param.name); });
 
+// A name in a path longer than the key of the record it names finds the record
+// made from it (cut to that key): one record, however often the file names it.
+struct LongNameCase {
+    const char* name;
+    const char* objects;
+    const char* record;  // the record type the long name makes
+};
+
+class DfdLongNames : public ::testing::TestWithParam<LongNameCase> {};
+
+int recordCount(const std::string& dump, const std::string& type) {
+    int n = 0;
+    for (size_t at = dump.find("record " + type + " "); at != std::string::npos;
+         at = dump.find("record " + type + " ", at + 1))
+        ++n;
+    return n;
+}
+
+TEST_P(DfdLongNames, MakeOneRecord) {
+    WorkDir w;
+    const std::string dump = loadSet(w, std::string("$DFDSET\n$$\n") + GetParam().objects);
+    EXPECT_EQ(recordCount(dump, GetParam().record), 1) << dump;
+}
+
+// 23 characters for a process reference (key 17), 25 for a data store
+// reference (19), 34 for a flow or external name (31), 45 for a process name (41).
+INSTANTIATE_TEST_SUITE_P(
+    DataFlowDiagrams, DfdLongNames,
+    ::testing::Values(
+        LongNameCase{"ProcessShownAndOrigin",
+                     "$FLOWINST\n$OWNER FLOWON S.PROCESS_REFERENCE_OF_23\n$OWNER IOFLOW S.F1\n"
+                     "$OWNER FLOWFROM S.DDPREF:PROCESS_REFERENCE_OF_23\n$OWNER FLOWTO S.EXNAME:X\n$$\n",
+                     "DFDPROC"},
+        LongNameCase{"FlowOfTwoInstances",
+                     "$FLOWINST\n$OWNER FLOWON S.P1\n$OWNER IOFLOW S.THE_FLOW_NAME_OF_THIRTY_FIVE_CHARS\n"
+                     "$OWNER FLOWFROM S.DDPREF:P1\n$OWNER FLOWTO S.EXNAME:X\n$$\n"
+                     "$FLOWINST\n$OWNER FLOWON S.P1\n$OWNER IOFLOW S.THE_FLOW_NAME_OF_THIRTY_FIVE_CHARS\n"
+                     "$OWNER FLOWFROM S.EXNAME:X\n$OWNER FLOWTO S.DDPREF:P1\n$$\n",
+                     "IOFLOW"},
+        LongNameCase{"StoreAtBothEnds",
+                     "$FLOWINST\n$OWNER FLOWON S.P1\n$OWNER IOFLOW S.F1\n"
+                     "$OWNER FLOWFROM S.DATASREF:A_DATA_STORE_REFERENCE_25\n"
+                     "$OWNER FLOWTO S.DATASREF:A_DATA_STORE_REFERENCE_25\n$$\n",
+                     "DATASTOR"},
+        LongNameCase{"SourceAtBothEnds",
+                     "$FLOWINST\n$OWNER FLOWON S.P1\n$OWNER IOFLOW S.F1\n"
+                     "$OWNER FLOWFROM S.EXNAME:THE_EXTERNAL_NAME_OF_THIRTY_FIVE_C\n"
+                     "$OWNER FLOWTO S.EXNAME:THE_EXTERNAL_NAME_OF_THIRTY_FIVE_C\n$$\n",
+                     "EXSOURCE"},
+        LongNameCase{"ProcessNameOfTwoProcesses",
+                     "$DFDPROC\n$OWNER DDPRNAME S.A_PROCESS_NAME_OF_FORTY_FIVE_CHARACTERS_LONG_\n%DDPREF P1\n$$\n"
+                     "$DFDPROC\n$OWNER DDPRNAME S.A_PROCESS_NAME_OF_FORTY_FIVE_CHARACTERS_LONG_\n%DDPREF P2\n$$\n",
+                     "DDPRNAME"}),
+    [](const ::testing::TestParamInfo<LongNameCase>& i) { return std::string(i.param.name); });
+
 // A flow instance end whose qualifier is not DDPREF, DATASREF or EXNAME (or
 // that is missing) ends the load with the scanner's fatal error; the load
 // parameter file goes and nothing of the load is kept.
