@@ -333,8 +333,11 @@ void readEntityDetails(DataStoreObject& o) {
 
 // Links the entity that the path names (structure.entity) to the data store
 // that owns DSENXRF, or reports the link as not in the database.
+// The names are taken cut to the 31 characters that structure and entity
+// records hold, so that a longer name finds the records of its first 31.
 void linkEntity(const Path& path) {
-    PathPart qualifier, structure, entity;
+    PathPart qualifier;
+    CountedString<31> structure, entity;
     DL_QUALNAME(path.view(), 1, qualifier, structure);
     DL_QUALNAME(path.view(), 2, qualifier, entity);
     DL_REPLINK("DSENXRF", structure.view(), entity.view());

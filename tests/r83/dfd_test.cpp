@@ -302,6 +302,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "DDPRNAME"}),
     [](const ::testing::TestParamInfo<LongNameCase>& i) { return std::string(i.param.name); });
 
+// An entity link whose structure or entity name is longer than the 31
+// characters the records hold finds the records of that name cut to 31.
+class DfdLongLinkNames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DfdLongLinkNames, LinkTheEntity) {
+    WorkDir w;
+    {
+        StructureFixture f(w);
+        f.diagram("A_STRUCTURE_NAME_OF_31_LETTERS_");
+        f.entity("    1", "AN_ENTITY_NAME_OF_THIRTY_ONE_CH");
+    }
+    const std::string dump =
+        loadSet(w, std::string("$DATASTOR\n$DETAIL ENTITY ") + GetParam() + "\n%DATASREF D1\n$$\n");
+    EXPECT_NE(dump.find("set DSENXRF owner DATASTOR 1\n  ENTITY 1\n"), std::string::npos) << dump;
+    EXPECT_EQ(reportOf(w), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFlowDiagrams, DfdLongLinkNames,
+    ::testing::Values("A_STRUCTURE_NAME_OF_31_LETTERS__AND_MORE.AN_ENTITY_NAME_OF_THIRTY_ONE_CH",
+                      "A_STRUCTURE_NAME_OF_31_LETTERS_.AN_ENTITY_NAME_OF_THIRTY_ONE_CHARACTERS"),
+    [](const ::testing::TestParamInfo<const char*>& i) {
+        return std::string(i.index == 0 ? "LongStructureName" : "LongEntityName");
+    });
+
 // A flow instance end whose qualifier is not DDPREF, DATASREF or EXNAME (or
 // that is missing) ends the load with the scanner's fatal error; the load
 // parameter file goes and nothing of the load is kept.
