@@ -1,8 +1,9 @@
 // Loads of data flow diagram sets through R83: the design database (as the
 // designdb tool dumps it) and the printed report after a new set, a reload
 // that overwrites only, groups that come without their "$DFDSET" head first,
-// groups that the mode or the selection passes over, and flow instance ends
-// whose qualifier names no kind of end.
+// groups that the mode or the selection passes over, groups that file nothing,
+// names in paths longer than the keys they are found by, and flow instance
+// ends whose qualifier names no kind of end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
