@@ -1,7 +1,8 @@
 // Memory of the PC stand-in: the 1 MiB address space with the interrupt vector
 // table, the resident area that stand-ins reserve for their signatures, native
 // routines standing behind far addresses, the DOS memory blocks (functions
-// 48h, 49h, 4Ah) and the heap budget that --memory sets.
+// 48h, 49h, 4Ah, with the allocation strategy of 58h) and the heap budget that
+// --memory sets.
 #include "pc/mem.h"
 
 #include <cstdlib>
@@ -26,6 +27,7 @@ struct State {
     uint16_t residentNext = RESIDENT_FIRST;
     std::map<uint32_t, FarEntry> entries;
     std::map<uint16_t, uint16_t> blocks;   // segment -> paragraphs
+    uint8_t strategy = dos::FIRST_FIT;
     uint16_t arenaEnd = ARENA_END;
     uint32_t budget = 0, used = 0;
     std::map<void*, uint32_t> heap;
@@ -160,18 +162,32 @@ namespace pc::dos {
 AllocResult allocate(uint16_t paragraphs) {
     checkBreak();
     using namespace mem;
-    uint16_t pos = ARENA_FIRST;
     auto& blocks = st().blocks;
+    // The free gaps in address order; the strategy picks one of those that hold
+    // the request.
+    bool found = false;
+    uint16_t bestStart = 0, bestSize = 0;
+    uint16_t pos = ARENA_FIRST;
     for (auto it = blocks.begin();; ++it) {
         uint16_t limit = it == blocks.end() ? st().arenaEnd : it->first;
         if (limit >= pos && limit - pos >= paragraphs && paragraphs > 0) {
-            blocks[pos] = paragraphs;
-            return AllocResult{OK, pos, 0};
+            uint16_t size = uint16_t(limit - pos);
+            bool take = !found || st().strategy == LAST_FIT ||
+                        (st().strategy == BEST_FIT && size < bestSize);
+            if (take) {
+                bestStart = pos;
+                bestSize = size;
+            }
+            found = true;
+            if (st().strategy == FIRST_FIT) break;
         }
         if (it == blocks.end()) break;
         pos = uint16_t(it->first + it->second);
     }
-    return AllocResult{8, 0, largestFree()};
+    if (!found) return AllocResult{8, 0, largestFree()};
+    uint16_t seg = st().strategy == LAST_FIT ? uint16_t(bestStart + bestSize - paragraphs) : bestStart;
+    blocks[seg] = paragraphs;
+    return AllocResult{OK, seg, 0};
 }
 
 uint16_t release(uint16_t segment) {
@@ -190,6 +206,14 @@ AllocResult resize(uint16_t segment, uint16_t paragraphs) {
     if (paragraphs > room) return AllocResult{8, segment, uint16_t(room)};
     it->second = paragraphs;
     return AllocResult{OK, segment, 0};
+}
+
+uint8_t allocStrategy() { return mem::st().strategy; }
+
+uint16_t setAllocStrategy(uint8_t strategy) {
+    if (strategy > LAST_FIT) return ERR_INVALID_FUNCTION;
+    mem::st().strategy = strategy;
+    return OK;
 }
 
 }  // namespace pc::dos

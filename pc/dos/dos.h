@@ -137,6 +137,12 @@ struct AllocResult { uint16_t err; uint16_t segment; uint16_t largest; };
 AllocResult allocate(uint16_t paragraphs);   // err 8 with the largest block free
 uint16_t release(uint16_t segment);
 AllocResult resize(uint16_t segment, uint16_t paragraphs);
+// 5800h / 5801h: where allocate takes a block from: the lowest free block that
+// holds it (first fit, the start value), the smallest (best fit), or the
+// highest, from its top end (last fit). Another value: ERR_INVALID_FUNCTION.
+enum : uint8_t { FIRST_FIT = 0, BEST_FIT = 1, LAST_FIT = 2 };
+uint8_t allocStrategy();
+uint16_t setAllocStrategy(uint8_t strategy);
 
 // ---- End of the program (4Ch). Does not return.
 [[noreturn]] void terminate(uint8_t exitCode);

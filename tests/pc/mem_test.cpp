@@ -67,6 +67,32 @@ TEST(Memory, DosBlocks) {
     EXPECT_EQ(pc::dos::resize(a.segment, 0xA00).err, 0);
 }
 
+TEST(Memory, AllocationStrategies) {
+    pc::TestMachine m({"--memory=64K"});   // paragraphs 1000h to 2000h
+    using namespace pc::dos;
+    // Free gaps of 80h at 1100h, 40h at 1280h and C40h at 13C0h.
+    uint16_t at[5];
+    for (int i = 0; i < 5; ++i) at[i] = allocate(i == 1 ? 0x80 : i == 3 ? 0x40 : 0x100).segment;
+    ASSERT_EQ(at[4], 0x12C0);
+    ASSERT_EQ(release(at[1]), 0);
+    ASSERT_EQ(release(at[3]), 0);
+    ASSERT_EQ(allocate(0x1000).largest, 0xC40);
+    struct Case { uint8_t strategy; uint16_t segment; };
+    const Case cases[] = {{FIRST_FIT, 0x1100}, {BEST_FIT, 0x1280}, {LAST_FIT, 0x2000 - 0x30}};
+    EXPECT_EQ(allocStrategy(), FIRST_FIT);
+    for (const Case& c : cases) {
+        ASSERT_EQ(setAllocStrategy(c.strategy), 0);
+        EXPECT_EQ(allocStrategy(), c.strategy);
+        AllocResult r = allocate(0x30);
+        EXPECT_EQ(r.segment, c.segment) << int(c.strategy);
+        EXPECT_EQ(release(r.segment), 0);
+    }
+    EXPECT_EQ(setAllocStrategy(3), ERR_INVALID_FUNCTION);
+    EXPECT_EQ(allocStrategy(), LAST_FIT);
+    EXPECT_EQ(allocate(0xC40).segment, 0x13C0);   // a gap's whole size fits from its top too
+    EXPECT_EQ(allocate(0x81).err, 8);
+}
+
 TEST(Memory, HeapBudget) {
     pc::TestMachine m({"--memory=1000"});
     EXPECT_EQ(freeBytes(), 1000u);
