@@ -2,7 +2,8 @@
 // targets. A file target is opened for append when the first byte is sent (so
 // nothing is created when nothing is printed); "|command" pipes into a shell
 // command; "fault:..." simulates an off-line printer or one out of paper for
-// tests, with the PC printer BIOS status bits.
+// tests, with the PC printer BIOS status bits (or any status byte a test asks
+// for).
 #include "pc/bios/ports.h"
 
 #include <cstdio>
@@ -17,12 +18,13 @@ namespace pc::ports {
 namespace {
 
 enum class Kind { File, Pipe, Fault };
-enum class Fault { Offline, PaperOut };
+enum class Fault { Offline, PaperOut, Status };
 
 struct Target {
     Kind kind = Kind::File;
     std::string path;          // file or command; for a fault the optional file
     Fault fault = Fault::Offline;
+    uint8_t statusBits = 0;    // Fault::Status: the status byte the printer answers
     uint64_t at = 0;           // bytes that go through before the fault
     int64_t times = -1;        // failing sends; -1: every one
     uint64_t sent = 0;         // bytes sent so far
@@ -63,7 +65,19 @@ bool parseTarget(const std::string& spec, Target& t, std::string& error) {
     std::string kind = head.substr(0, comma);
     if (kind == "offline") t.fault = Fault::Offline;
     else if (kind == "paperout") t.fault = Fault::PaperOut;
-    else { error = "fault kind must be offline or paperout, got \"" + kind + "\""; return false; }
+    else if (kind.rfind("status=", 0) == 0) {
+        std::string hex = kind.substr(7);
+        if (hex.empty() || hex.size() > 2 ||
+            hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+            error = "a status fault wants one byte in hexadecimal (status=B0), got \"" + hex + "\"";
+            return false;
+        }
+        t.fault = Fault::Status;
+        t.statusBits = uint8_t(std::stoul(hex, nullptr, 16));
+    } else {
+        error = "fault kind must be offline, paperout or status=HH, got \"" + kind + "\"";
+        return false;
+    }
     while (comma != std::string::npos) {
         size_t next = head.find(',', comma + 1);
         std::string item = head.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
@@ -108,6 +122,7 @@ void closeTarget(Target& t) {
 uint8_t statusOf(const Target& t) {
     if (t.broken) return PRN_IO_ERROR | PRN_TIMEOUT;
     if (!faultActive(t)) return PRN_READY;
+    if (t.fault == Fault::Status) return t.statusBits;
     return t.fault == Fault::Offline ? PRN_OFFLINE : PRN_NOPAPER;
 }
 

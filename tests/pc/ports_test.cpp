@@ -58,6 +58,25 @@ TEST(Ports, FaultsFailFromByteNForKSendsWithTheirStatusBits) {
     EXPECT_EQ(t.read("f.prn"), "123");
 }
 
+TEST(Ports, AStatusFaultAnswersItsStatusByte) {
+    pctest::TempDir t;
+    {
+        pc::TestMachine m({"--lpt1=fault:status=B0,at=1,times=1:" + t.file("s.prn"), "--lpt2=fault:status=d0"});
+        EXPECT_EQ(printerSend(0, '1'), READY);
+        EXPECT_EQ(printerStatus(0), 0xB0);
+        EXPECT_TRUE(printerSend(0, 'x') & PRN_TIMEOUT);   // the one failing send
+        EXPECT_EQ(printerStatus(0), READY);
+        EXPECT_EQ(printerSend(0, '2'), READY);
+        EXPECT_EQ(printerStatus(1), 0xD0);
+        EXPECT_EQ(printerInit(1), 0xD0);
+    }
+    EXPECT_EQ(t.read("s.prn"), "12");
+    std::string error;
+    for (const char* bad : {"fault:status=", "fault:status=100", "fault:status=XY", "fault:status"})
+        EXPECT_FALSE(pc::detail::validTarget(bad, error)) << bad;
+    EXPECT_TRUE(pc::detail::validTarget("fault:status=0", error)) << error;
+}
+
 TEST(Ports, DosWritesToAFailingPrinterReportTheBytesThatWentThrough) {
     pc::TestMachine m({"--lpt1=fault:offline,at=3"});
     auto h = pc::dos::open("LPT1", pc::dos::OPEN_WRITE);
