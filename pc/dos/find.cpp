@@ -69,6 +69,18 @@ bool fcbForm(const std::string& name, char out[11], bool pattern) {
     return fill(base, out, 8) && fill(ext, out + 8, 3);
 }
 
+// "." and ".." as DOS holds them: that name and a blank extension, so that
+// "*.*" and "*" find them and "*.PIC" does not.
+bool dotsMatch(const std::string& pattern, const std::string& dots) {
+    char p[11], n[11];
+    if (!fcbForm(pattern, p, true)) return false;
+    std::memset(n, ' ', 11);
+    std::memcpy(n, dots.data(), dots.size());
+    for (int i = 0; i < 11; ++i)
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    return true;
+}
+
 void putEntry(const Entry& e, FindArea& dta) {
     dta.bytes[0x15] = e.attr;
     dta.bytes[0x16] = uint8_t(e.time);
@@ -143,7 +155,7 @@ uint16_t findFirst(const std::string& pattern, uint8_t attr, FindArea& dta) {
         std::string shown = upper(host);
         bool dots = host == "." || host == "..";
         if (dots) {
-            if (root || !((wild && r.last[0] == '*') || r.last == host)) continue;
+            if (root || !(r.last == host || (wild && dotsMatch(r.last, host)))) continue;
         } else if (!wildcardMatch("*.*", shown) || !wildcardMatch(r.last, shown)) {
             continue;
         }

@@ -183,6 +183,9 @@ TEST(Find, SearchListsMatchesWithAttributesSizesAndDirectoriesOnRequest) {
     EXPECT_EQ(findAll("D:*.*", ATTR_DIRECTORY),
               (std::vector<std::string>{"OTHER.TXT", "SUB", "VESKDIF.001", "VESKDIF.002"}));
     EXPECT_EQ(findAll("D:\\SUB\\*.*", ATTR_DIRECTORY), (std::vector<std::string>{".", "..", "INNER.DAT"}));
+    EXPECT_EQ(findAll("D:\\SUB\\*", ATTR_DIRECTORY), (std::vector<std::string>{".", ".."}));
+    EXPECT_EQ(findAll("D:\\SUB\\*.DAT", ATTR_DIRECTORY), (std::vector<std::string>{"INNER.DAT"}));
+    EXPECT_EQ(findAll("D:\\SUB\\*.XYZ", ATTR_DIRECTORY), (std::vector<std::string>{}));
     FindArea dta{};
     ASSERT_EQ(findFirst("D:veskdif.001", 0, dta), OK);
     EXPECT_EQ(dta.bytes[0x15], ATTR_ARCHIVE);
