@@ -272,6 +272,7 @@ void startDos(const Options& o) {
     dos::startDrives(o);
     dos::startFiles();
     dos::startFind();
+    dos::startInt21();
     dos::startConsole();
 }
 

@@ -25,6 +25,7 @@ void startFiles();
 void stopFiles();
 void startConsole();
 void startFind();
+void startInt21();
 // Whether a host directory is the root of a drive (the file search lists no
 // "." and ".." there).
 bool driveIsRoot(const std::string& hostDir);
