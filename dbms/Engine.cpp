@@ -132,10 +132,12 @@ uint16_t Engine::checkImage(const RecordType& r, const uint8_t* data, uint16_t s
     return ST_OK;
 }
 
+// A get fills the record's length of the buffer; a larger buffer (the bridge's
+// 80-byte data buffer) keeps the bytes after it, a smaller one gets nothing.
 uint16_t Engine::recordOut(DbKey k, const CommandArgs& a) {
     const RecordType& r = typeOf(k);
     if (!a.buffer) return ST_BADARGUMENT;
-    if (a.bufferSize != r.length) return ST_BADBUFFER;
+    if (a.bufferSize < r.length) return ST_BADBUFFER;
     std::string image;
     if (!load(k, image)) return ST_STORAGE;
     std::memcpy(a.buffer, image.data(), r.length);

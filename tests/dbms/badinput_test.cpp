@@ -74,6 +74,19 @@ TEST(BadInput, StatusesForMalformedCommands) {
     EXPECT_EQ(small, Bytes(5));
 }
 
+TEST(BadInput, AGetIntoALargerBufferFillsTheRecordsLengthOnly) {
+    TestDb db;
+    ASSERT_EQ(db.storeSyn("ABC"), 0);
+    ASSERT_EQ(db.run(C_FINDFIRST, "DSNAMES"), 0);
+    Bytes buf(80, 0xEE);
+    ASSERT_EQ(db.run(C_GETMEMBER, "DSNAMES", buf.data(), 80), 0);
+    EXPECT_EQ(buf[0], 3);
+    EXPECT_EQ(std::string(buf.begin() + 1, buf.begin() + 4), "ABC");
+    EXPECT_EQ(buf[31], 0);        // the record's last byte
+    EXPECT_EQ(buf[32], 0xEE);     // past the record: as it was
+    EXPECT_EQ(buf[79], 0xEE);
+}
+
 TEST(BadInput, CommandsWithoutACurrentRecord) {
     TestDb db;
     Bytes buf(400);
