@@ -1,0 +1,17 @@
+// The executable of an interactive program: the xBase run-time stand-in with
+// the program's routine table, on the PC stand-in. After the machine options,
+// --routines prints the names the program's symbol table binds, one a line in
+// alphabetical order; otherwise the one word is a procedure file, which is
+// read, checked against the table and run, its printed lines on the console.
+#pragma once
+#include "xrt/table.h"
+
+namespace xrt {
+
+// Runs the program; `start` (may be null) runs first on the machine, before
+// the procedure (the database manager goes resident there). Exit status 0, 1
+// when the procedure file cannot be read, has a fault or stops with a
+// run-time error, 2 for a wrong command line.
+int programMain(int argc, char** argv, const RoutineTable& table, void (*start)() = nullptr);
+
+}  // namespace xrt

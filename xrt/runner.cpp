@@ -1,0 +1,190 @@
+// The procedure runner of the run-time stand-in: evaluates the statements'
+// values, keeps the variables, calls extension-form routines with their
+// parameters and CALL-form routines with their arguments by reference, and
+// follows DO WHILE loops.
+#include "xrt/runner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace xrt {
+namespace {
+
+class Run {
+public:
+    Run(const PrintLine& print, std::string& error) : print_(print), error_(error) {}
+    bool statement(const Statement& st, size_t& next);
+
+private:
+    bool fail(const std::string& message) {
+        error_ = message;
+        return false;
+    }
+    bool eval(const Expr& e, Value& out);
+    bool evalAll(const std::vector<Expr>& exprs, std::vector<Value>& out);
+    bool builtin(const Expr& e, const Value& arg, Value& out);
+    bool condition(const Statement& st, bool& holds);
+    bool call(const Statement& st);
+
+    std::map<std::string, Value> vars_;
+    const PrintLine& print_;
+    std::string& error_;
+};
+
+const char* typeName(Type t) {
+    switch (t) {
+    case Type::Text: return "a text";
+    case Type::Number: return "a number";
+    case Type::Logical: return "a logical";
+    default: return "no value";
+    }
+}
+
+bool Run::eval(const Expr& e, Value& out) {
+    switch (e.kind) {
+    case Expr::Literal: out = e.literal; return true;
+    case Expr::Variable: {
+        auto it = vars_.find(e.name);
+        if (it == vars_.end()) return fail("variable " + e.name + " has no value");
+        out = it->second;
+        return true;
+    }
+    case Expr::RoutineCall: {
+        std::vector<Value> params;
+        if (!evalAll(e.args, params)) return false;
+        out = callExtension(e.routine->extension, params);
+        return true;
+    }
+    case Expr::BuiltinCall: {
+        Value arg;
+        return eval(e.args[0], arg) && builtin(e, arg, out);
+    }
+    }
+    return fail("a value that cannot be had");
+}
+
+bool Run::evalAll(const std::vector<Expr>& exprs, std::vector<Value>& out) {
+    out.resize(exprs.size());
+    for (size_t i = 0; i < exprs.size(); ++i)
+        if (!eval(exprs[i], out[i])) return false;
+    return true;
+}
+
+bool Run::builtin(const Expr& e, const Value& arg, Value& out) {
+    if (e.builtin == Builtin::Space) {
+        int32_t n;
+        if (arg.type != Type::Number || !wholeNumber(arg.number, 0, int32_t(MAX_TEXT), n))
+            return fail("SPACE wants a number of 0 to " + std::to_string(MAX_TEXT));
+        out = Value::ofText(std::string(size_t(n), ' '));
+        return true;
+    }
+    if (arg.type != Type::Text) return fail("TRIM wants a text, not " + std::string(typeName(arg.type)));
+    size_t end = arg.text.find_last_not_of(' ');
+    out = Value::ofText(end == std::string::npos ? "" : arg.text.substr(0, end + 1));
+    return true;
+}
+
+bool Run::condition(const Statement& st, bool& holds) {
+    std::vector<Value> v;
+    if (!evalAll(st.exprs, v)) return false;
+    if (v.size() == 1) {
+        if (v[0].type != Type::Logical)
+            return fail("DO WHILE wants a logical or a comparison, not " + std::string(typeName(v[0].type)));
+        holds = v[0].logical;
+        return true;
+    }
+    if (v[0].type != v[1].type || v[0].type == Type::None)
+        return fail(std::string("cannot compare ") + typeName(v[0].type) + " with " + typeName(v[1].type));
+    bool equal = v[0].type == Type::Text     ? v[0].text == v[1].text
+                 : v[0].type == Type::Number ? v[0].number == v[1].number
+                                             : v[0].logical == v[1].logical;
+    holds = equal != st.notEqual;
+    return true;
+}
+
+// A variable argument is the variable itself; any other is a copy that the
+// routine may write to and that is then dropped.
+bool Run::call(const Statement& st) {
+    std::vector<Value> copies(st.exprs.size());
+    std::vector<Value*> args;
+    for (size_t i = 0; i < st.exprs.size(); ++i) {
+        const Expr& e = st.exprs[i];
+        if (e.kind == Expr::Variable) {
+            auto it = vars_.find(e.name);
+            if (it == vars_.end()) return fail("variable " + e.name + " has no value");
+            args.push_back(&it->second);
+        } else {
+            if (!eval(e, copies[i])) return false;
+            args.push_back(&copies[i]);
+        }
+    }
+    callByReference(st.routine->call, args);
+    return true;
+}
+
+bool Run::statement(const Statement& st, size_t& next) {
+    switch (st.kind) {
+    case Statement::Assign: {
+        Value v;
+        if (!eval(st.exprs[0], v)) return false;
+        vars_[st.target] = std::move(v);
+        return true;
+    }
+    case Statement::Print: {
+        std::vector<Value> v;
+        if (!evalAll(st.exprs, v)) return false;
+        std::string line;
+        for (size_t i = 0; i < v.size(); ++i) line += (i ? " " : "") + formatValue(v[i]);
+        print_(line);
+        return true;
+    }
+    case Statement::Effect: {
+        Value ignored;
+        return eval(st.exprs[0], ignored);
+    }
+    case Statement::Call: return call(st);
+    case Statement::While: {
+        bool holds = false;
+        if (!condition(st, holds)) return false;
+        if (!holds) next = st.jump;
+        return true;
+    }
+    case Statement::EndWhile: next = st.jump; return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string formatValue(const Value& v) {
+    switch (v.type) {
+    case Type::Text: return v.text;
+    case Type::Logical: return v.logical ? ".T." : ".F.";
+    case Type::Number: {
+        char buf[40];
+        if (v.number == std::trunc(v.number) && std::fabs(v.number) < 1e15)
+            std::snprintf(buf, sizeof buf, "%.0f", v.number);
+        else
+            std::snprintf(buf, sizeof buf, "%.10g", v.number);
+        return buf;
+    }
+    default: return "";
+    }
+}
+
+bool runProcedure(const Procedure& procedure, const PrintLine& print, std::string& error) {
+    Run run(print, error);
+    const std::vector<Statement>& all = procedure.statements;
+    for (size_t at = 0; at < all.size();) {
+        size_t next = at + 1;
+        if (!run.statement(all[at], next)) {
+            error = "line " + std::to_string(all[at].line) + ": " + error;
+            return false;
+        }
+        at = next;
+    }
+    return true;
+}
+
+}  // namespace xrt
