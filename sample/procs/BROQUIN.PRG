@@ -1,0 +1,25 @@
+* BROQUIN: the subject data models the design database holds, and one of
+* them chosen by its name.
+STATUS = "   "
+CALL DMSDBINIT WITH STATUS
+? "Design database:", STATUS
+? "Logical data structures:"
+CALL DMSFFM WITH STATUS, "LDSDIAGS"
+DO WHILE STATUS = "000"
+  NAME = SPACE(31)
+  CALL DMSGFM WITH STATUS, "LDNAME,LDSDIAGS", NAME
+  ? " ", TRIM(NAME)
+  CALL DMSFNM WITH STATUS, "LDSDIAGS"
+ENDDO
+? "Physical schemas:"
+CALL DMSFFM WITH STATUS, "pdsnames"
+DO WHILE STATUS = "000"
+  NAME = SPACE(33)
+  CALL DMSGETM WITH STATUS, "pdsnames", NAME
+  ? " ", TRIM(NAME)
+  CALL DMSFNM WITH STATUS, "pdsnames"
+ENDDO
+CALL DMSFMSK WITH STATUS, "LDSDIAGS", "ORDERS"
+DESC = SPACE(65)
+CALL DMSGFM WITH STATUS, "LDSDESC,LDSDIAGS", DESC
+? "Chosen: ORDERS", STATUS, TRIM(DESC)

@@ -1,0 +1,20 @@
+* VORNAP: the printer's state, a memory block and DOS calls with registers.
+? "Printer status:", PRNSTATUS()
+SEG = ALLOCATE(100)
+? "A block of 100 bytes at", SEG
+? "Freed:", DEALLOC(SEG), "and again:", DEALLOC(SEG)
+FLAGS = 0
+* The registers AX BX CX DX SI DI DS ES, 4 hexadecimal digits each.
+REGS = "30000000000000000000000000000000"
+CALL DOSFUNC WITH REGS, FLAGS
+? "DOS version (30h):", REGS, FLAGS
+REGS = "2A000000000000000000000000000000"
+CALL DOSFUNC WITH REGS, FLAGS
+? "Date (2Ah):       ", REGS, FLAGS
+REGS = "4C000000000000000000000000000000"
+CALL DOSFUNC WITH REGS, FLAGS
+? "Terminate (4Ch):  ", REGS, FLAGS
+CURSOFF()
+CURSON()
+CALL SCROLL WITH 0, 0, 24, 79, 1, "UP"
+CLEARIT(20, 0, 24, 79)

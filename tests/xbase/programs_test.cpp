@@ -1,0 +1,146 @@
+// The five programs as a user runs them: --routines, the procedure files of
+// sample/procs with their output (BROQUIN's on the fixture design database),
+// names a program does not bind, run-time errors and wrong command lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "xbase/tables.h"
+#include "xbase_support.h"
+
+using namespace xbtest;
+
+namespace {
+
+const xrt::RoutineTable* const TABLES[] = {&VORNAP_TABLE, &KELTRUM_TABLE, &MIRVOST_TABLE, &SPENDAL_TABLE,
+                                           &BROQUIN_TABLE};
+
+// A program run from the project's folder, as the README shows it.
+RunResult inSource(const std::string& program, const std::string& words) {
+    return command("cd " + std::string(WB_SOURCE_DIR) + " && " + bin(program) +
+                   " --date=1991-03-14 --time=10:00:00 " + words);
+}
+
+// The expected output kept under tests/xbase/expected/<name>; with the
+// environment variable WB_UPDATE_EXPECTED set, `actual` is written there.
+std::string expected(const std::string& name, const std::string& actual) {
+    std::string path = std::string(WB_SOURCE_DIR) + "/tests/xbase/expected/" + name;
+    if (std::getenv("WB_UPDATE_EXPECTED")) {
+        std::ofstream(path, std::ios::binary) << actual;
+        return actual;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(Programs, RoutinesListsTheNamesTheSymbolTableBinds) {
+    for (const xrt::RoutineTable* t : TABLES) {
+        std::string names;
+        for (const std::string& n : xrt::routineNames(*t)) names += n + "\n";
+        RunResult r = command(bin(t->program) + " --no-db --routines");
+        EXPECT_EQ(r.status, 0) << t->program;
+        EXPECT_EQ(r.out, names) << t->program;
+        EXPECT_EQ(command(bin(t->program) + " --memory=1M -- --routines").out, names) << t->program;
+    }
+}
+
+TEST(Programs, TheSampleProceduresAndTheirOutput) {
+    for (const char* p : {"vornap", "keltrum", "mirvost", "spendal"}) {
+        std::string file = std::string(p);
+        for (char& c : file) c = char(std::toupper(uint8_t(c)));
+        RunResult r = inSource(p, "sample/procs/" + file + ".PRG");
+        EXPECT_EQ(r.status, 0) << p << "\n" << r.out;
+        EXPECT_EQ(r.out, expected(std::string(p) + ".out", r.out)) << p;
+    }
+}
+
+TEST(Programs, BroquinListsTheSubjectDataModelsThroughTheBridge) {
+    TempDir dir;
+    makeDesignDatabase(dir.file("VESK.DES"));
+    RunResult r = inSource("broquin", "--db=" + dir.file("VESK.DES") + " sample/procs/BROQUIN.PRG");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, expected("broquin.out", r.out));
+    // Without the manager every bridge routine says 060; the lists are empty.
+    RunResult none = inSource("broquin", "--no-db sample/procs/BROQUIN.PRG");
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, expected("broquin-nodb.out", none.out));
+    // An empty database has neither.
+    RunResult empty = inSource("broquin", "--db=" + dir.file("NEW.DES") + " sample/procs/BROQUIN.PRG");
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_NE(empty.out.find("Design database: 000\nLogical data structures:\nPhysical schemas:\n"),
+              std::string::npos)
+        << empty.out;
+}
+
+TEST(Programs, ANameTheProgramDoesNotBindIsRefusedBeforeAnythingRuns) {
+    TempDir dir;
+    struct Case { const char* program; const char* line; const char* message; };
+    const Case cases[] = {
+        {"broquin", "CALL DMSSOM WITH S, \"ENTITIES,LDSDIAGS\"", "DMSSOM is not a routine of broquin"},
+        {"broquin", "? ISPRINTER()", "ISPRINTER is not a routine of broquin"},
+        {"keltrum", "? COLORVID()", "COLORVID is not a routine of keltrum"},
+        {"keltrum", "CURSON()", "CURSON is not a routine of keltrum"},
+        {"mirvost", "? LUGTNEXT()", "LUGTNEXT is not a routine of mirvost"},
+        {"vornap", "CURSONC()", "CURSONC is not a routine of vornap"},
+        {"spendal", "? HEXSTR(1)", "HEXSTR is not a routine of spendal"},
+        {"vornap", "SCROLL(0, 0, 1, 1, 1, \"U\")", "SCROLL is a CALL routine: call it with CALL SCROLL WITH ..."},
+        {"vornap", "CALL CLEARIT WITH 0", "CLEARIT is not a CALL routine: call it as CLEARIT(...)"},
+    };
+    for (const Case& c : cases) {
+        dir.write("P.PRG", std::string("S = \"   \"\n? \"started\"\n") + c.line + "\n");
+        RunResult r = command(bin(c.program) + " --no-db " + dir.file("P.PRG"));
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.out, std::string(c.program) + ": " + dir.file("P.PRG") + ", line 3: " + c.message + "\n")
+            << c.line;
+    }
+}
+
+TEST(Programs, RunTimeErrorsAndWrongCommandLines) {
+    TempDir dir;
+    dir.write("ERR.PRG", "? \"one\"\n? NOVALUE\n? \"never\"\n");
+    RunResult r = command(bin("spendal") + " " + dir.file("ERR.PRG"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "one\nspendal: " + dir.file("ERR.PRG") + ", line 2: variable NOVALUE has no value\n");
+
+    RunResult missing = command(bin("vornap") + " " + dir.file("NONE.PRG"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "vornap: cannot read the procedure file " + dir.file("NONE.PRG") + ": file not found\n");
+    RunResult folder = command(bin("vornap") + " " + dir.path());
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.out.find("cannot read the procedure file"), std::string::npos);
+
+    const char* usage = "Usage: vornap [machine options] [--] PROCFILE | --routines\n";
+    EXPECT_EQ(command(bin("vornap")).out, std::string("vornap: no procedure file given\n") + usage);
+    EXPECT_EQ(command(bin("vornap") + " A B").status, 2);
+    EXPECT_EQ(command(bin("vornap") + " --routines A").out, std::string("vornap: --routines takes no other words\n") + usage);
+    RunResult help = command(bin("mirvost") + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--routines  prints the names of the routines the program binds"), std::string::npos);
+    EXPECT_EQ(command(bin("mirvost") + " --bogus x").status, 2);
+    // An empty procedure runs and prints nothing.
+    dir.write("EMPTY.PRG", "");
+    RunResult empty = command(bin("keltrum") + " " + dir.file("EMPTY.PRG"));
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "");
+}
+
+TEST(Programs, ScreenRoutinesShowOnTheScreen) {
+    TempDir dir;
+    dir.write("S.PRG",
+              "? \"top line\"\n? \"second\"\n? \"third\"\n"
+              "CALL SCROLL WITH 0, 0, 2, 79, 1, \"u\"\n"
+              "CLEARIT(0, 0, 0, 3)\n");
+    RunResult r = command("cd " + dir.path() + " && " + bin("vornap") + " --screen=S.TXT S.PRG");
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string screen = dir.read("S.TXT");
+    EXPECT_EQ(screen.substr(0, screen.find('\n')), "--- screen 1: exit 0");
+    std::string first = screen.substr(screen.find('\n') + 1, 80);
+    EXPECT_EQ(first.substr(0, 10), "    nd    ");   // "second" came up, its first 4 cleared
+    EXPECT_EQ(screen.substr(screen.find('\n') + 1 + 81, 5), "third");
+}
