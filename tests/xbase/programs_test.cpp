@@ -60,6 +60,28 @@ TEST(Programs, TheSampleProceduresAndTheirOutput) {
     }
 }
 
+TEST(Programs, TheReadmeShowsEachSampleProcedureWithItsOutput) {
+    auto indented = [](const std::string& text) {
+        std::string out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out += line.empty() ? "\n" : "    " + line + "\n";
+        return out;
+    };
+    auto file = [](const std::string& path) {
+        std::ifstream in(std::string(WB_SOURCE_DIR) + "/" + path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    std::string readme = file("README.md");
+    for (const char* p : {"VORNAP", "KELTRUM", "MIRVOST", "SPENDAL", "BROQUIN"}) {
+        std::string lower = p;
+        for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+        EXPECT_NE(readme.find(indented(file(std::string("sample/procs/") + p + ".PRG"))), std::string::npos) << p;
+        EXPECT_NE(readme.find(indented(file("tests/xbase/expected/" + lower + ".out"))), std::string::npos) << p;
+    }
+}
+
 TEST(Programs, BroquinListsTheSubjectDataModelsThroughTheBridge) {
     TempDir dir;
     makeDesignDatabase(dir.file("VESK.DES"));
