@@ -78,7 +78,8 @@ TEST(Programs, TheReadmeShowsEachSampleProcedureWithItsOutput) {
         std::string lower = p;
         for (char& c : lower) c = char(std::tolower(uint8_t(c)));
         EXPECT_NE(readme.find(indented(file(std::string("sample/procs/") + p + ".PRG"))), std::string::npos) << p;
-        EXPECT_NE(readme.find(indented(file("tests/xbase/expected/" + lower + ".out"))), std::string::npos) << p;
+        std::string out = lower == "broquin" ? "broquin-sample" : lower;
+        EXPECT_NE(readme.find(indented(file("tests/xbase/expected/" + out + ".out"))), std::string::npos) << p;
     }
 }
 
@@ -98,6 +99,20 @@ TEST(Programs, BroquinListsTheSubjectDataModelsThroughTheBridge) {
     EXPECT_NE(empty.out.find("Design database: 000\nLogical data structures:\nPhysical schemas:\n"),
               std::string::npos)
         << empty.out;
+}
+
+TEST(Programs, BroquinOnTheDatabaseLoadedFromTheSample) {
+    TempDir dir;
+    std::string work = "cd " + dir.path() + " && ";
+    ASSERT_EQ(command(work + "cp -r " + std::string(WB_BUILD_DIR) + "/sys SYS && cp " + WB_SOURCE_DIR +
+                      "/sample/dif/VESKDIF.001 .").status, 0);
+    RunResult load = command(work + bin("r83") + " --keys='{F9}{F9}' --db=VESK.DES --lpt1=REPORT.TXT -- SYS PRN");
+    ASSERT_EQ(load.status, 0) << load.out;
+    RunResult r = inSource("broquin", "--db=" + dir.file("VESK.DES") + " sample/procs/BROQUIN.PRG");
+    EXPECT_EQ(r.status, 0) << r.out;
+    // The README shows this output: after a change of the sample, regenerate
+    // it with WB_UPDATE_EXPECTED=1 and copy it into the README.
+    EXPECT_EQ(r.out, expected("broquin-sample.out", r.out));
 }
 
 TEST(Programs, ANameTheProgramDoesNotBindIsRefusedBeforeAnythingRuns) {
