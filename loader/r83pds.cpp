@@ -483,14 +483,16 @@ constexpr RecordTypeLinkSteps OWNING_TYPES{"pdrfrom", "pdrfrom,pdsets", "PDRFROM
 constexpr RecordTypeLinkSteps MEMBER_TYPES{"pdrto", "pdrto,pdsets", "PDRTO", 400, 405, 410, 415};
 
 // Takes the set out of every record type it had through the set and links it
-// to the record type that each path names. A path given twice links once.
+// to the record type that each path names. A path given twice links once; an
+// empty path names none, even beside a record type that has no name.
 void linkRecordTypes(const RecordTypeLinkSteps& steps, const PDS_LINKLIST& list) {
     DBCHECKX(SMM(steps.fromPair), DB_OKNOTFOUND, steps.select);
     DBCHECKX(DML_UNLINKMEMBER(steps.set), DB_OKNOTFOUND, steps.unlink);
     for (int i = 0; i < list.count; ++i) {
         ObjectName recordType;
         pathName(list.path[i], 1, recordType);
-        if (DBCHECKX(FMSK("pdrecs", dmlBuffer(recordType)), DB_OKNOTFOUND, steps.find) == DBS_OK) {
+        if (!recordType.empty() &&
+            DBCHECKX(FMSK("pdrecs", dmlBuffer(recordType)), DB_OKNOTFOUND, steps.find) == DBS_OK) {
             DBCHECKX(DML_CONNECTMEMBER(steps.set), DB_OKMEMBERNOTFOUND, steps.connect);
         } else {
             DL_REPLINK(steps.word, "", recordType.view());

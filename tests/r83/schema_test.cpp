@@ -2,7 +2,8 @@
 // tool dumps it) and the printed report after each sequence of loads: a new
 // schema with every kind of object and link exception, a reload that replaces
 // it, the limits of extension lines and links, groups that do not begin with
-// their schema, and an area shared by two schemas through the name index.
+// their schema, an area shared by two schemas through the name index, and
+// empty owner paths.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,6 +22,7 @@ const char* const RELOAD = "tests/r83/data/SCHEMA2.001";
 const char* const LIMITS = "tests/r83/data/SCHEMAX.001";
 const char* const HEADS = "tests/r83/data/SCHEMAHD.001";
 const char* const SHARED_AREA = "tests/r83/data/SCHEMAAR.001";
+const char* const EMPTY_PATHS = "tests/r83/data/SCHEMAEP.001";
 
 // Kinds-screen keys for the schema mode (field 8).
 const char* const MODE_M = "{F9}{F9}";
@@ -55,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"schema_heads", {{HEADS, MODE_M}}},
         // An area in the name index loaded into a second schema without being
         // one of its areas: the second schema's later areas and links stay its own.
-        LoadCase{"schema_shared_area", {{SHARED_AREA, MODE_M}}}),
+        LoadCase{"schema_shared_area", {{SHARED_AREA, MODE_M}}},
+        // Empty "$OWNER" paths beside an area and a record type without a
+        // name: an empty area path links no area, an empty owning or member
+        // path is a link exception; the member path that names one is linked.
+        LoadCase{"schema_empty_paths", {{EMPTY_PATHS, MODE_M}}}),
     r83test::loadCaseName);
 
 // Overwrite only loads an existing schema as create-and-overwrite does.
