@@ -5,6 +5,7 @@
 // item sequence at a time.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -60,6 +61,29 @@ TEST(LdsLoad, CreateOnlyOverExistingDiagramsChangesNothing) {
     w.load(LDS, MODE_MF);
     const std::string before = w.dump();
     w.load(LDS, MODE_MD);
+    EXPECT_EQ(w.dump(), before);
+}
+
+// A database whose schema lacks the set that numbers an entity's item uses:
+// the first item use ends the load with error code 5, and nothing of the load
+// is kept, neither the data items nor the half-loaded diagram.
+TEST(LdsLoad, AStatusNoStepAcceptsEndsTheLoadAndKeepsNothing) {
+    WorkDir w;
+    std::string ddl;
+    std::ifstream full(std::string(WB_SOURCE_DIR) + "/dbms/design.ddl");
+    for (std::string line; std::getline(full, line);)
+        if (line.rfind("SET EDINUM", 0) != 0) ddl += line + "\n";
+    w.write("NOEDINUM.DDL", ddl);
+    r83test::Result made = r83test::runCommand(std::string(WB_BIN_DIR) + "/designdb create --ddl " +
+                                               (w / "NOEDINUM.DDL").string() + " " + (w / "VESK.DES").string());
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string before = w.dump();
+    w.copySource(LDS, "VESKDIF.001");
+    r83test::Result r = w.r83(std::string(MODE_MF) + "{ENTER}");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Kiro-Vane error"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Error Code 5005, Status  0002"), std::string::npos) << r.output;
+    EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     EXPECT_EQ(w.dump(), before);
 }
 
