@@ -16,3 +16,9 @@ struct LineText {
     }
     std::string_view view() const { return s.view(); }
 };
+
+// Two database names joined by a comma ("RLNREFS,RLNTO"): a field and its set,
+// or two sets, as the commands that take a pair are given them.
+struct NamePair : LineText {
+    NamePair(base::TextArg first, base::TextArg second) { *this << first << "," << second; }
+};
