@@ -13,6 +13,7 @@
 #include "loader/r83dtinv.h"
 #include "loader/r83lds.h"
 #include "loader/r83pds.h"
+#include "loader/r83rln.h"
 
 using base::CountedString;
 
@@ -59,8 +60,9 @@ void DL_LOADGROUP() {
     case 3:
         DL_LOADSCHEMA(groupName);
         break;
-    // The loader of data analysis information (11) is not built yet: its
-    // groups are passed over like those of an unknown kind.
+    case 11:
+        DL_LOADRLN(groupName);
+        break;
     default:
         DL_SKIPGROUP(OUTCOME_NOTRECOGNISED);
         break;

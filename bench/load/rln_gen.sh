@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Writes a design interchange volume of one "RLN" group of N relations to
+# stdout: pairs of a RAW relation with three fields and the SUP relation derived
+# from it (an RLNTO link) with four fields, the fields' synonyms drawn from 500
+# names; with an odd N the last relation is a RAW one alone. ORDER "sorted"
+# names the relations in ascending order, "random" in a scrambled order.
+# Usage: bench/load/rln_gen.sh N sorted|random > VESKDIF.001
+set -euo pipefail
+n=${1:?usage: rln_gen.sh N sorted|random}
+order=${2:?usage: rln_gen.sh N sorted|random}
+awk -v n="$n" -v order="$order" 'BEGIN {
+  ORS = "\r\n"
+  print "V3.2"
+  print "$GROUP RLN BENCH:RELATIONS"
+  pairs = int((n + 1) / 2)
+  for (k = 1; k <= pairs; k++) {
+    if (order == "sorted") name = sprintf("%06d", k)
+    else name = sprintf("%08X", (k * 2654435761) % 4294967296)
+    print "$RLN RAW"
+    if (2 * k <= n) print "$OWNER RLN RLNTO:SUP.S_" name
+    print "%RLNAME R_" name
+    print "%DESC \047Generated relation\047"
+    print "$$"
+    for (f = 0; f < 3; f++) field("F_" ((k * 7 + f) % 500), f == 0)
+    if (2 * k > n) continue
+    print "$RLN SUP"
+    print "%RLNAME S_" name
+    print "%RLSTATE 1NF"
+    print "%RLNORMLV 1"
+    print "$$"
+    for (f = 0; f < 4; f++) field("F_" ((k * 7 + f) % 500), f == 0)
+  }
+  print "$GROUPEND"
+  print "$END"
+}
+function field(synonym, key) {
+  print "$RFE"
+  print "$OWNER DSYNONYM " synonym
+  if (key) print "%RFKEY K"
+  print "$$"
+}'
