@@ -12,6 +12,9 @@
 #include "loader/LineText.h"
 #include "loader/R83DBNAM.h"
 #include "loader/R83GLOBL.h"
+#include "loader/r83rlnfe.h"
+#include "loader/r83rlnlk.h"
+#include "loader/r83rlnwk.h"
 
 using base::CountedString;
 
@@ -186,10 +189,15 @@ void loadGroup() {
         if (DL_ISWORD("$RLN")) {
             if (!DL_RLNREAD(g)) continue;
             DL_RLNSTORE(g);
+            DL_RLNELEMENTS(g);
+            DL_RLNDERIVLINKS(g);
+            DL_RLNENTITYLINK(g);
         } else {
             DL_SKIPOBJECT(OUTCOME_NOTRECOGNISED);
         }
     }
+    DL_RLNWALKRAW(g);
+    DL_RLNSWEEP(g, DL_TREEROOT);
     if (DL_TREEROOT != DL_TREENIL) DL_TREEFREE(DL_TREEROOT);
 }
 

@@ -6,7 +6,8 @@
 // links the relations' synonyms and the sweep deletes the relations of the
 // group that no RAW relation reaches.
 //
-// This header also holds the group state that the parts of the loader share.
+// This header also holds the group state that the field elements
+// (r83rlnfe), the links (r83rlnlk) and the walk and sweep (r83rlnwk) work on.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,9 @@
 // sequence of loads, and the loads that end with a fatal error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "r83_support.h"
 
 using r83test::LoadCase;
@@ -32,25 +35,94 @@ INSTANTIATE_TEST_SUITE_P(
         // Objects that are not loaded leave nothing in the database.
         LoadCase{"rln_invalid", {{"tests/r83/data/RLN_INVALID.001", ALL}}},
         // A group that is not selected stores nothing.
-        LoadCase{"rln_not_selected", {{"tests/r83/data/RLN_NAMES1.001", RLN_NOT_SELECTED}}}),
+        LoadCase{"rln_not_selected", {{"tests/r83/data/RLN_NAMES1.001", RLN_NOT_SELECTED}}},
+        // Field elements: numbers, counts, flags, roles, comments, elements that
+        // are not stored, a relation met again with and without entries.
+        LoadCase{"rln_elements", {{"tests/r83/data/RLN_ELEMENTS.001", ALL}}},
+        // Derivation links over relations from before the group: placeholders
+        // (created, renamed, overwritten), a link given twice, a missing entity,
+        // descriptions replaced.
+        LoadCase{"rln_links",
+                {{"tests/r83/data/RLN_LINKS1.001", ALL}, {"tests/r83/data/RLN_LINKS2.001", ALL}}},
+        // The walk: RAWSYN links, RLNSYN links of a relation with two sources and
+        // of an OPT relation, a new synonym's data item, leaf SUP relations made
+        // CUR (one renamed on a clash), a diamond, and the sweep deleting the
+        // relations no RAW relation reaches.
+        LoadCase{"rln_walk", {{"tests/r83/data/RLN_WALK.001", ALL}}},
+        // Leaf SUP relations whose names the database held before the group: one
+        // renamed when it is stored, one when it becomes CUR.
+        LoadCase{"rln_prior",
+                {{"tests/r83/data/RLN_PRIOR1.001", ALL}, {"tests/r83/data/RLN_PRIOR2.001", ALL}}}),
     r83test::loadCaseName);
 
-// Loads the file over a database whose last relation's RLREF is set to
-// `lastReference` (through the sqlite3 shell); the load must end with
-// "Reference number overflow" and leave the database as it was.
+// Runs R83 on `file` over the database in `w` and expects the load to end with
+// the message and the number on the console, the load parameter file gone and
+// the database as it was; returns the console output.
+std::string expectFatalLoad(WorkDir& w, const std::string& file, const std::string& keys,
+                     const std::string& message, const std::string& number) {
+    const std::string before = w.dump();
+    w.copySource(file, "VESKDIF.001");
+    r83test::Result r = w.r83(keys);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("? Error: " + message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Error Code" + number), std::string::npos) << r.output;
+    EXPECT_FALSE(w.exists("DIFPRM.XMT"));
+    EXPECT_EQ(w.dump(), before);
+    return r.output;
+}
+
+// Over a database whose last relation's RLREF is set to `lastReference`
+// (through the sqlite3 shell), the next relation stored ends the load with
+// "Reference number overflow" (after the fatal-error screen).
 void expectOverflow(const std::string& lastReference) {
     WorkDir w;
     w.load("tests/r83/data/RLN_RAW.001");
     r83test::Result edited = r83test::runCommand("sqlite3 " + (w / "VESK.DES").string() +
                                                  " \"update RLN set RLREF='" + lastReference + "'\"");
     if (edited.status != 0) GTEST_SKIP() << "no sqlite3 shell: " << edited.output;
-    const std::string before = w.dump();
-    r83test::Result r = w.r83("{F9}{F9}{ENTER}");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("Reference number overflow"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("5010"), std::string::npos) << r.output;
-    EXPECT_FALSE(w.exists("DIFPRM.XMT"));
-    EXPECT_EQ(w.dump(), before);
+    std::string shown =
+        expectFatalLoad(w, "tests/r83/data/RLN_RAW.001", "{F9}{F9}{ENTER}", "Kiro-Vane error", " 5010");
+    EXPECT_NE(shown.find("Reference number overflow"), std::string::npos) << shown;
+}
+
+TEST(RelationWalk, ACycleOfDerivationsEndsTheLoad) {
+    WorkDir w;
+    w.load("tests/r83/data/RLN_RAW.001");
+    expectFatalLoad(w, "tests/r83/data/RLN_CYCLE.001", ALL, "RLN derivation tree is too deep", "    5");
+}
+
+// 2,000 relations in name order make a name tree as deep: the walk, the sweep
+// and the freeing of the tree go through it without running out of stack.
+TEST(RelationWalk, TwoThousandRelationsInNameOrder) {
+    WorkDir w;
+    std::string file = "V3.2\r\n$GROUP RLN SORTED\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        char n[8];
+        std::snprintf(n, sizeof n, "%05d", i);
+        file += std::string("$RLN RAW\r\n$OWNER RLN RLNTO:SUP.S") + n + "\r\n%RLNAME R" + n + "\r\n$$\r\n";
+        file += std::string("$RFE\r\n$OWNER DSYNONYM F") + n + "\r\n$$\r\n";
+        // Every other SUP relation is reached; the others only name their source.
+        if (i % 2 == 0) file += std::string("$RLN SUP\r\n%RLNAME S") + n + "\r\n%RLSTATE 1NF\r\n%RLNORMLV 1\r\n$$\r\n";
+        else file += std::string("$RLN SUP\r\n$OWNER RLN RLNFROM:RAW.R") + n + "\r\n%RLNAME T" + n +
+                     "\r\n%RLSTATE 1NF\r\n%RLNORMLV 1\r\n$$\r\n";
+    }
+    file += "$GROUPEND\r\n$END\r\n";
+    w.write("VESKDIF.001", file);
+    r83test::Result r = w.r83(ALL, {"--memory=1M"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string dump = w.dump();
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t p = dump.find(what); p != std::string::npos; p = dump.find(what, p + 1)) ++n;
+        return n;
+    };
+    // The RAW relations and the S relations; the T relations, which no RAW
+    // relation reaches, are gone.
+    EXPECT_EQ(count("record RLN "), 2000);
+    EXPECT_EQ(count("  RLNSET \"C\""), 1000);  // every S relation ends a path
+    EXPECT_EQ(count("  RLNAME \"T"), 0);
+    EXPECT_EQ(count("record DITEM "), 1000);
+    EXPECT_EQ(count("set RLNBACK"), 0);
 }
 
 TEST(RelationReferences, ANextNumberAbove99999EndsTheLoad) { expectOverflow("99999"); }

@@ -1,0 +1,261 @@
+// The derivation walk and the end-of-group sweep of the data analysis loader:
+// the walk down RLNTO from the group's RAW relations with its save slots, the
+// RAWSYN and RLNSYN links of the fields' synonyms, data items made for unknown
+// synonyms, leaf SUP relations becoming CUR, and the deletion of the group's
+// relations that the walk did not reach.
+#include "loader/r83rlnwk.h"
+
+#include "designdb/dml.h"
+#include "loader/LOADREP.h"
+#include "loader/LineText.h"
+#include "loader/R83DBNAM.h"
+#include "loader/R83GLOBL.h"
+#include "loader/r83dtinv.h"
+
+using base::CountedString;
+
+namespace {
+
+constexpr uint16_t LAST_SLOT = 255;
+const base::StatusSet SLOT_TESTED{0, 25};
+
+
+DBMS_STATUS check(DBMS_STATUS status, const base::StatusSet& accepted, int16_t code) {
+    return base::DBCHECKX(status, accepted, code);
+}
+
+// Creates the data item and the synonym for a synonym that the database lacks;
+// the synonym is the current record afterwards.
+void DL_RLNNEWITEM(RelationName& synonym) {
+    DITEM_RECORD item;
+    DL_DITEMINIT(item);
+    base::CO_NEXTREF(DIREFS.view(), DIREF.view(), item.diref);
+    check(DML_STORERECORD("DITEM", dmlBuffer(item)), DB_OK, 300);
+    check(DML_SETOWNER(DSLINKS.view()), DB_OKNOTFOUND, 310);
+    check(DML_STORERECORD("DSYNONYM", dmlBuffer(synonym)), DB_OK, 320);
+    check(DML_CONNECTCURRENT(DSLINKS.view()), DB_OK, 330);
+    DL_REPOBJECT(2, "DITEM", item.diref.view());
+    DL_REPSTATUS(OUTCOME_CREATED);
+}
+
+// What one walk level knows of its relation.
+struct Level {
+    char type;              // its type letter when reached
+    RelationName name;      // its stored name
+    int32_t sources = 0;    // members of its RLNFROM occurrence
+};
+
+// Links the synonym of one field entry to the relation R (the current owner of
+// RLNTO, the current member of RLNREFS).
+void linkField(RLN_GROUP& g, const Level& level) {
+    RelationName synonym, role;
+    DL_SPLITROLE(g.entry.name, synonym, role);
+    if (synonym.empty()) return;  // "{..." names no synonym
+    const bool several = level.type == 'O' || level.sources >= 2;
+    const bool onStack = DL_NAMEONSTACK(synonym);
+    const bool linked = level.type == 'R' || several || !onStack;
+    if (linked) {
+        if (check(FMSK(DSNAMES.view(), dmlBuffer(synonym)), DB_OKNOTFOUND, 5035) == DBS_NOTFOUND) {
+            DL_RLNNEWITEM(synonym);
+            DL_REPOBJECT(2, "DSYNONYM", synonym.view());
+            DL_REPSTATUS(OUTCOME_CREATED);
+        } else {
+            DL_REPOBJECT(2, "DSYNONYM", synonym.view());
+        }
+        const DML_NAME set = several ? DML_NAME(RLNSYN.view()) : DML_NAME(RAWSYN.view());
+        check(DML_SETOWNER(set), DB_OKNOTFOUND, several ? 5036 : 5037);
+        DL_REPLINK(several ? "RLNSYN" : "RAWSYN", synonym.view(), level.name.view());
+    }
+    check(DML_SELECTMEMBER(RLNREFS.view()), DB_OK, 5038);
+    if (several) {
+        check(DML_CONNECTCURRENT(RLNSYN.view()), DB_OKLINKED, 5039);
+    } else if (level.type == 'R') {
+        check(DML_CONNECTCURRENT(RAWSYN.view()), DB_OKLINKED, 5040);
+        if (!onStack) DL_NAMEPUSH(synonym);
+    } else if (!onStack) {
+        check(DML_CONNECTCURRENT(RAWSYN.view()), DB_OKLINKED, 5041);
+        DL_NAMEPUSH(synonym);
+    }
+}
+
+// The fields of R, when its entry list holds entries.
+void linkFields(RLN_GROUP& g, Level& level) {
+    check(DBMS_STATUS(DL_RFEMOVE(RFE_FIRST, g.entry)), DB_OK, 5034);
+    NamePair sets(RLNFROM.view(), RLNTO.view());
+    check(DML_OWNERFROMOWNER(sets.view()), DB_OKNOTFOUND, 5044);
+    check(DML_COUNTMEMBERS(RLNFROM.view(), &level.sources), DB_OK, 5043);
+    do {
+        linkField(g, level);
+    } while (check(DBMS_STATUS(DL_RFEMOVE(RFE_NEXT, g.entry)), DB_OKNOTFOUND, 5042) == DBS_OK);
+}
+
+// Walks each of the `derived` relations of R in turn, R being kept in a save
+// slot of this level meanwhile.
+void walkDerived(RLN_GROUP& g, int32_t derived) {
+    check(FFM(RLNTO.view()), DB_OK, 5070);
+    uint16_t slot = DL_SLOTCLAIM();
+    check(DML_SAVEOWNER(RLNTO.view(), &slot), DB_OK, 5200);
+    NamePair down(RLNTO.view(), RLNTO.view());
+    for (int32_t i = 1; i <= derived; ++i) {
+        check(SOM(down.view()), DB_OKNOTFOUND, 5080);
+        DL_RLNWALK(g);
+        check(DML_RESTOREOWNER(RLNTO.view(), &slot), DB_OK, 5220);
+        for (int32_t j = 1; j < i; ++j) check(FNM(RLNTO.view()), DB_OK, 5230);
+        check(FNM(RLNTO.view()), DB_OKNOTFOUND, 5100);
+    }
+    DL_SLOTRELEASE(slot);
+}
+
+// R ends a derivation path: a SUP relation becomes CUR, under a new name when
+// a CUR relation of its name exists. Its node is the one it was stored under,
+// found by its reference number, whatever name it was stored under.
+void endOfPath(RLN_GROUP& g) {
+    NamePair typeOfOwner(RLNSET.view(), RLNTO.view());
+    check(GFO(typeOfOwner.view(), dmlBuffer(DL_KEYTYPE)), DB_OK, 5250);
+    if (DL_KEYTYPE != 'S') return;
+    RLN_RECORD& r = g.record;
+    check(DML_GETOWNER(RLNTO.view(), dmlBuffer(r)), DB_OK, 5270);
+    DL_RLNCHECKRECORD(r, 5270);
+    DL_KEYNAME = r.name;
+    int32_t reference = 0;
+    TREE_NODE* node = DL_RLNREFVALUE(r.reference, reference) ? DL_TREEINDEXED(reference) : DL_TREENIL;
+    if (node != DL_TREENIL) node->lookupType = 'C';
+    DL_KEYTYPE = 'C';
+    if (check(DML_PUTOWNERFIELD(typeOfOwner.view(), dmlBuffer(DL_KEYTYPE)), DB_OKDUPLICATE, 5260) !=
+        DBS_DUPLICATE)
+        return;
+    g.key.type = 'C';
+    g.key.filler = ' ';
+    g.key.name = r.name;
+    DL_RLNNEWNAME(g);
+    r.type = 'C';
+    check(DML_PUTOWNER(RLNTO.view(), dmlBuffer(r)), DB_OK, 5280);
+    if (node == DL_TREENIL) return;
+    node->name2 = r.name;
+    node->hasName2 = true;
+    if (DL_RLNREFVALUE(r.reference, reference)) DL_TREEINDEX(reference, node);
+}
+
+// Deletes the relation that is the current member of RLNTYPE with its
+// description lines, element comments and field entries.
+void deleteRelation(RLN_GROUP& g) {
+    NamePair descriptions(DESCRIPS.view(), RLNTYPE.view());
+    DBMS_STATUS st = check(SOM(descriptions.view()), DB_OKNOTFOUND, 520);
+    while (st == DBS_OK) st = check(DML_ERASEMEMBER(DESCRIPS.view()), DB_OKNOTFOUND, 530);
+    NamePair comments(RFCOMS.view(), RLNTYPE.view());
+    st = check(SOM(comments.view()), DB_OKNOTFOUND, 540);
+    while (st == DBS_OK) st = check(DML_ERASEMEMBER(RFCOMS.view()), DB_OKNOTFOUND, 550);
+    NamePair refs(RLNREFS.view(), RLNTYPE.view());
+    check(SMM(refs.view()), DB_OK, 560);
+    check(DBMS_STATUS(DL_RFEOPEN()), DB_OKNOTFOUND, 570);
+    st = check(DBMS_STATUS(DL_RFEMOVE(RFE_FIRST, g.entry)), DB_OKNOTFOUND, 580);
+    while (st == DBS_OK) {
+        check(DBMS_STATUS(DL_RFEDELETE()), DB_OK, 590);
+        st = check(DBMS_STATUS(DL_RFEMOVE(RFE_FIRST, g.entry)), DB_OKNOTFOUND, 600);
+    }
+    check(DML_ERASEMEMBER(RLNREFS.view()), DB_OKNOTFOUND, 610);
+    DL_REPOBJECT(1, "RLN", g.key.name.view());
+    DL_REPSTATUS(OUTCOME_DELETED);
+}
+
+// One node of the sweep: its relation is deleted when the walk did not reach it.
+void sweepNode(RLN_GROUP& g, const TREE_NODE& node) {
+    DL_RLNNODEKEY(node, g.key);
+    check(FMSK(RLNTYPE.view(), dmlBuffer(g.key)), DB_OK, 500);
+    NamePair back(RLNBACK.view(), RLNTYPE.view());
+    if (check(SMM(back.view()), DB_OKNOTFOUND, 510) == DBS_NOTFOUND) deleteRelation(g);
+}
+
+}  // namespace
+
+void DL_RLNWALKRAW(RLN_GROUP& g) {
+    DBMS_STATUS st = check(FFM(RLNBACK.view()), DB_OKNOTFOUND, 400);
+    while (st == DBS_OK) st = check(DML_REMOVEMEMBER(RLNBACK.view()), DB_OKNOTFOUND, 410);
+    for (TREE_NODE* node = DL_RAWCHAIN; node != DL_TREENIL; node = node->rawNext) {
+        DL_RLNNODEKEY(*node, g.key);
+        check(FMSK(RLNTYPE.view(), dmlBuffer(g.key)), DB_OK, 420);
+        check(DML_SETOWNER(RLNTO.view()), DB_OKNOTFOUND, 430);
+        DL_RLNWALK(g);
+    }
+}
+
+void DL_RLNWALK(RLN_GROUP& g) {
+    NamePair mark(RLNREFS.view(), RLNTO.view());
+    check(SMO(mark.view()), DB_OK, 5000);
+    check(DML_SELECTMEMBER(RLNREFS.view()), DB_OK, 5010);
+    check(DML_CONNECTCURRENT(RLNBACK.view()), DB_OKLINKED, 5020);
+    NamePair typeOfOwner(RLNSET.view(), RLNTO.view());
+    NamePair nameOfOwner(RLNAME.view(), RLNTO.view());
+    check(GFO(typeOfOwner.view(), dmlBuffer(DL_KEYTYPE)), DB_OK, 5030);
+    check(GFO(nameOfOwner.view(), dmlBuffer(DL_KEYNAME)), DB_OK, 5030);
+    Level level;
+    level.type = DL_KEYTYPE;
+    level.name = DL_KEYNAME;
+    if (level.type == 'O') {
+        NamePair synonymOwner(RLNSYN.view(), RLNTO.view());
+        if (check(SMO(synonymOwner.view()), DB_OKNOTFOUND, 5031) == DBS_OK) return;
+    }
+    const bool hasEntries = check(DBMS_STATUS(DL_RFEOPEN()), DB_OKNOTFOUND, 5033) == DBS_OK;
+    STACK_NODE* const stackMark = DL_STACKTOP;
+    if (hasEntries) linkFields(g, level);
+    int32_t derived = 0;
+    check(DML_COUNTMEMBERS(RLNTO.view(), &derived), DB_OK, 5050);
+    if (derived > 0) walkDerived(g, derived);
+    else endOfPath(g);
+    if (DL_STACKTOP != stackMark) DL_NAMEPOPTO(stackMark);
+}
+
+void DL_SPLITROLE(const RelationName& name, RelationName& synonym, RelationName& role) {
+    std::string_view text = name.view();
+    const size_t p = text.find('{');
+    role.len = 0;
+    if (p == std::string_view::npos) {
+        synonym = name;
+        return;
+    }
+    std::string_view before = text.substr(0, p);
+    while (!before.empty() && before.back() == '_') before.remove_suffix(1);
+    synonym = before;
+    std::string_view inside = text.substr(p + 1);
+    if (!inside.empty()) inside.remove_suffix(1);
+    while (!inside.empty() && inside.front() == '_') inside.remove_prefix(1);
+    while (!inside.empty() && inside.back() == '_') inside.remove_suffix(1);
+    role = inside;
+}
+
+uint16_t DL_SLOTCLAIM() {
+    for (uint16_t n = 1; n <= LAST_SLOT; ++n) {
+        if (base::DBCHECK(DML_TESTSLOT(&n), SLOT_TESTED) != DBS_SLOTFREE) continue;
+        base::DBCHECK(DML_SETSLOTLEVEL(&n), DB_OK);
+        return n;
+    }
+    DL_LOADFATAL(5, "");
+}
+
+void DL_SLOTRELEASE(uint16_t slot) {
+    uint16_t level = uint16_t(slot - 1);
+    base::DBCHECK(DML_SETSLOTLEVEL(&level), DB_OK);
+}
+
+void DL_RLNSWEEP(RLN_GROUP& g, TREE_NODE* node) {
+    // Pre-order without a stack: before going down a node's lesser subtree,
+    // the last node of that subtree is threaded back to the node (through its
+    // empty greater link), and the thread is taken away when it is met again.
+    while (node != DL_TREENIL) {
+        if (node->lesser == DL_TREENIL) {
+            sweepNode(g, *node);
+            node = node->greater;
+            continue;
+        }
+        TREE_NODE* last = node->lesser;
+        while (last->greater != DL_TREENIL && last->greater != node) last = last->greater;
+        if (last->greater == DL_TREENIL) {
+            sweepNode(g, *node);
+            last->greater = node;
+            node = node->lesser;
+        } else {
+            last->greater = DL_TREENIL;
+            node = node->greater;
+        }
+    }
+}
