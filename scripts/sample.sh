@@ -4,8 +4,9 @@
 # sample/dif/base (headless) puts some data items in the database, so that the
 # sample shows every kind of outcome. On the screens: choose the drive (C, the
 # work directory) and the kinds, then F9 on the kinds screen starts the load.
-# At the end the script names the printed report and the database; its exit
-# status is that of r83 (0 for a finished load or Esc in the dialog).
+# At the end the script names the printed report and the database and counts
+# what each kind of design object left in it; its exit status is that of r83
+# (0 for a finished load or Esc in the dialog).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -59,4 +60,17 @@ else
   echo "No load report was printed (nothing to report, or no load)."
 fi
 echo "The design database: $work/VESK.DES   (dump: $root/build/bin/designdb dump $work/VESK.DES)"
+# What each kind of design object left in the database (both loads together).
+if [ -f "$work/VESK.DES" ]; then
+  echo "Loaded, by kind:"
+  "$root/build/bin/designdb" dump "$work/VESK.DES" | awk '
+    $1 == "record" { n[$2]++ }
+    END {
+      printf "  %-8s %-36s %5d\n", "DTINV", "data items", n["DITEM"]
+      printf "  %-8s %-36s %5d\n", "LDSDIAG", "logical data structure diagrams", n["LDSDIAG"]
+      printf "  %-8s %-36s %5d\n", "DFDSET", "data flow diagram sets", n["DFDSET"]
+      printf "  %-8s %-36s %5d\n", "SCHEMA", "physical schemas", n["pdschema"]
+      printf "  %-8s %-36s %5d\n", "RLN", "relations (data analysis)", n["RLN"]
+    }'
+fi
 exit "$status"
