@@ -8,8 +8,9 @@
 # The largest default size is 99,999: reference numbers of relations end at
 # 99999, so the 100,000th relation of a fresh database would end the load with
 # "Reference number overflow".
-# Usage: bench/load/rln.sh [BUILD_DIR] [CASES...]   (a case is N:sorted or N:random;
-#        default: build 10000:random 10000:sorted 99999:random)
+# Usage: bench/load/rln.sh [BUILD_DIR] [CASES...]   (a case is N:ORDER or
+#        N:ORDER:SYNONYMS, ORDER sorted or random, SYNONYMS as rln_gen.sh takes
+#        it; default: build 10000:random 10000:sorted 99999:random)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -22,11 +23,10 @@ bench=$build/bin/rln_bench
 printf '%10s %8s %10s %12s %10s %12s %11s\n' relations order load_s us/relation total_s us/relation tree_depth
 first_random="" last_random=""
 for c in "${cases[@]}"; do
-  n=${c%%:*}
-  order=${c#*:}
+  IFS=: read -r n order synonyms <<<"$c"
   work=$(mktemp -d /tmp/r83-rlnbench.XXXXXX)
   cp -r "$build/sys" "$work/SYS"
-  "$root/bench/load/rln_gen.sh" "$n" "$order" > "$work/VESKDIF.001"
+  "$root/bench/load/rln_gen.sh" "$n" "$order" ${synonyms:+"$synonyms"} > "$work/VESKDIF.001"
   start=$(date +%s.%N)
   status=0
   (cd "$work" && "$bench" --keys='{F9}{F9}' --db=VESK.DES --lpt1=REPORT.TXT --memory=64M \

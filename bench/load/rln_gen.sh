@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Writes a design interchange volume of one "RLN" group of N relations to
 # stdout: pairs of a RAW relation with three fields and the SUP relation derived
-# from it (an RLNTO link) with four fields, the fields' synonyms drawn from 500
-# names; with an odd N the last relation is a RAW one alone. ORDER "sorted"
-# names the relations in ascending order, "random" in a scrambled order.
-# Usage: bench/load/rln_gen.sh N sorted|random > VESKDIF.001
+# from it (an RLNTO link) with four fields; with an odd N the last relation is a
+# RAW one alone. ORDER "sorted" names the relations in ascending order,
+# "random" in a scrambled order. The fields' synonyms are drawn from SYNONYMS
+# names (default N / 4, at least 500), so that a synonym is a field of about
+# 7N / (2 SYNONYMS) relations.
+# Usage: bench/load/rln_gen.sh N sorted|random [SYNONYMS] > VESKDIF.001
 set -euo pipefail
-n=${1:?usage: rln_gen.sh N sorted|random}
-order=${2:?usage: rln_gen.sh N sorted|random}
-awk -v n="$n" -v order="$order" 'BEGIN {
+n=${1:?usage: rln_gen.sh N sorted|random [SYNONYMS]}
+order=${2:?usage: rln_gen.sh N sorted|random [SYNONYMS]}
+synonyms=${3:-$(( n / 4 > 500 ? n / 4 : 500 ))}
+awk -v n="$n" -v order="$order" -v pool="$synonyms" 'BEGIN {
   ORS = "\r\n"
   print "V3.2"
   print "$GROUP RLN BENCH:RELATIONS"
@@ -21,14 +24,14 @@ awk -v n="$n" -v order="$order" 'BEGIN {
     print "%RLNAME R_" name
     print "%DESC \047Generated relation\047"
     print "$$"
-    for (f = 0; f < 3; f++) field("F_" ((k * 7 + f) % 500), f == 0)
+    for (f = 0; f < 3; f++) field("F_" ((k * 7 + f) % pool), f == 0)
     if (2 * k > n) continue
     print "$RLN SUP"
     print "%RLNAME S_" name
     print "%RLSTATE 1NF"
     print "%RLNORMLV 1"
     print "$$"
-    for (f = 0; f < 4; f++) field("F_" ((k * 7 + f) % 500), f == 0)
+    for (f = 0; f < 4; f++) field("F_" ((k * 7 + f) % pool), f == 0)
   }
   print "$GROUPEND"
   print "$END"
