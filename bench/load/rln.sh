@@ -29,7 +29,7 @@ for c in "${cases[@]}"; do
   "$root/bench/load/rln_gen.sh" "$n" "$order" ${synonyms:+"$synonyms"} > "$work/VESKDIF.001"
   start=$(date +%s.%N)
   status=0
-  (cd "$work" && "$bench" --keys='{F9}{F9}' --db=VESK.DES --lpt1=REPORT.TXT --memory=64M \
+  (cd "$work" && "$bench" --keys='{F9}{F9}' --db=VESK.DES --lpt1=REPORT.TXT \
      -- SYS NOPTR >/dev/null 2>"$work/figures") || status=$?
   end=$(date +%s.%N)
   [ "$status" -eq 0 ] || { echo "the load of $c ended with status $status:" >&2; cat "$work/figures" >&2; }

@@ -129,6 +129,8 @@ struct PageCase {
     const char* after;       // the pages afterwards
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
 class PageStates : public EntryList, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(PageStates, PagesAfterTheChange) {
@@ -307,6 +309,8 @@ struct DamageCase {
     int16_t count;
     int refLength;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedPages : public EntryList, public ::testing::WithParamInterface<DamageCase> {};
 
