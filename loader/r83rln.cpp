@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t LAST_REFERENCE = 99999;
 constexpr DBMS_STATUS RECORD_DAMAGED = dbms::ST_STORAGE;
-constexpr int PATH_MAX = 80;
+constexpr int PATH_LENGTH = 80;
 
 [[noreturn]] void referenceOverflow() { base::FM_FATAL(10, 0, "Reference number overflow"); }
 
@@ -69,7 +69,7 @@ void readLinks(RLN_GROUP& g) {
             DL_NEXTTOKEN();
             continue;
         }
-        CountedString<PATH_MAX> path;
+        CountedString<PATH_LENGTH> path;
         DL_RESTOFLINE(path);
         CountedString<8> set, type;
         DL_RLNPATHPART(1, 8, set, path.view());
@@ -91,7 +91,7 @@ void readEntity(RLN_GROUP& g) {
         DL_NEXTTOKEN();
         return;
     }
-    CountedString<PATH_MAX> path;
+    CountedString<PATH_LENGTH> path;
     DL_RESTOFLINE(path);
     DL_RLNPATHPART(1, 31, g.ldsName, path.view());
     DL_RLNPATHPART(2, 31, g.entityName, path.view());
@@ -139,20 +139,20 @@ bool DL_RLNREAD(RLN_GROUP& g) {
 // the object's fields (keeping its reference number).
 void storeKnown(RLN_GROUP& g, TREE_NODE& node) {
     RLN_RECORD& r = g.record;
-    const int16_t base = node.hasName2 ? 3 : 7;
+    const int16_t code = node.hasName2 ? 3 : 7;  // the first of the four codes
     if (node.hasName2) r.name = node.name2;
     g.key.type = r.type;
     g.key.filler = ' ';
     g.key.name = r.name;
-    findRelation(g.key, DB_OK, base);
-    saveRelation(g, int16_t(base + 1));
+    findRelation(g.key, DB_OK, code);
+    saveRelation(g, int16_t(code + 1));
     if (node.state != NODE_PLACEHOLDER) {
         g.metAgain = true;
         return;
     }
     NamePair pair(RLREF, RLNTYPE);
-    base::DBCHECKX(GFM(DML_NAME(pair.view()), dmlBuffer(r.reference)), DB_OK, int16_t(base + 2));
-    base::DBCHECKX(DML_PUTMEMBER(RLNTYPE.view(), dmlBuffer(r)), DB_OK, int16_t(base + 3));
+    base::DBCHECKX(GFM(DML_NAME(pair.view()), dmlBuffer(r.reference)), DB_OK, int16_t(code + 2));
+    base::DBCHECKX(DML_PUTMEMBER(RLNTYPE.view(), dmlBuffer(r)), DB_OK, int16_t(code + 3));
     node.state = NODE_OVERWRITTEN;
     DL_REPSTATUS(OUTCOME_OVERWRITTEN);
 }

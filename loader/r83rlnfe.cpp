@@ -12,7 +12,7 @@ using base::CountedString;
 
 namespace {
 
-constexpr int PATH_MAX = 80;
+constexpr int PATH_LENGTH = 80;
 
 // An element comment (record type RFCOM): the element's reference and the text.
 struct RFCOM_RECORD {
@@ -38,7 +38,7 @@ void startEntry(RLN_GROUP& g) {
 // An "$OWNER RLN" line of an element: it must name the relation in hand, by
 // its own type word and the name the file gives it.
 bool ownerIsThisRelation(const RLN_GROUP& g) {
-    CountedString<PATH_MAX> path;
+    CountedString<PATH_LENGTH> path;
     DL_RESTOFLINE(path);
     CountedString<5> type;
     RelationName name;
