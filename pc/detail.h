@@ -19,9 +19,15 @@ void startClock(const Options& o);
 void startVideo();
 void startKeyboard(const Options& o);
 void startDos(const Options& o);
-void stopDos();
 void startPorts(const Options& o);
-void stopPorts();
+// The end of the files and the ports: what they hold is written out and they
+// are closed; one line for each file or port whose bytes did not all reach
+// the host.
+std::vector<std::string> stopDos();
+std::vector<std::string> stopPorts();
+// What the program has written to files and ports reaches the host (when it
+// waits for a key); a target that fails fails the program's next write.
+void flushWrites();
 void flushPorts();
 
 // Whether a machine is running at all (services called without one start a
@@ -29,9 +35,12 @@ void flushPorts();
 bool running();
 void ensureMachine();
 // The machine's own start, headless (it cannot fail), and its end; without
-// `finalSnapshot` no snapshot is written at the end (pc/machine.cpp).
+// `finalSnapshot` no snapshot is written at the end (pc/machine.cpp). The end
+// returns the exit status: the program's, or 1 for a program that ended
+// with 0 when printed or written bytes could not all reach the host (each
+// such loss said on stderr).
 void startHeadless(const Options& o);
-void finishMachine(int exitCode, bool normalEnd, bool finalSnapshot);
+int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot);
 
 // ---- Keyboard (pc/bios/keyboard.cpp).
 // Parses key script notation into BIOS pairs; false with a message on a bad

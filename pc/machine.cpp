@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "pc/detail.h"
+#include "pc/dos/services.h"
 #include "pc/frontend/frontend.h"
 
 namespace pc {
@@ -18,6 +19,7 @@ namespace {
 
 struct State {
     bool running = false;
+    std::string programName = "test";
     Options options;
     std::vector<std::function<void(int, bool)>> hooks;
 };
@@ -28,13 +30,14 @@ void restoreAtProcessExit() { frontend::stop(); }
 // Builds the machine; false, with the reason in `notice`, when its console
 // cannot start (then nothing is left running). A true start may leave a
 // notice for the user too.
-bool start(const Options& o, std::string& notice) {
+bool start(const Options& o, const std::string& programName, std::string& notice) {
     static bool registered = false;
     if (!registered) {
         std::atexit(restoreAtProcessExit);
         registered = true;
     }
     m = State{};
+    m.programName = programName;
     m.options = o;
     m.running = true;
     detail::startMemory(o);
@@ -56,11 +59,11 @@ namespace detail {
 
 void startHeadless(const Options& o) {
     std::string notice;
-    start(o, notice);
+    start(o, "test", notice);
 }
 
-void finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
-    if (!m.running) return;
+int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
+    if (!m.running) return exitCode;
     auto hooks = std::move(m.hooks);
     m.hooks.clear();
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
@@ -70,11 +73,20 @@ void finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
             // A hook that fails must not keep the others from running.
         }
     }
+    std::vector<std::string> lost = detail::stopDos();
+    for (auto& line : detail::stopPorts()) lost.push_back(line);
+    if (!lost.empty() && exitCode == 0) exitCode = 1;
     if (finalSnapshot) frontend::snapshot(exitCode);
     frontend::stop();
-    detail::stopDos();
-    detail::stopPorts();
+    // Said once the terminal is the user's again.
+    for (auto& line : lost) std::cerr << m.programName << ": " << line << std::endl;
     m.running = false;
+    return exitCode;
+}
+
+void flushWrites() {
+    dos::flushFiles();
+    flushPorts();
 }
 
 bool running() { return m.running; }
@@ -114,7 +126,7 @@ int run(int argc, char** argv, const std::string& programName, const std::string
     }
     if (m.running) detail::finishMachine(0, true, false);
     std::string notice;
-    bool started = start(*o, notice);
+    bool started = start(*o, programName, notice);
     if (!notice.empty()) std::cerr << programName << ": " << notice << std::endl;
     if (!started) return 2;
     int code = 0;
@@ -134,7 +146,7 @@ int run(int argc, char** argv, const std::string& programName, const std::string
         normal = false;
         failure = "unknown exception";
     }
-    detail::finishMachine(code, normal, true);
+    code = detail::finishMachine(code, normal, true);
     if (!failure.empty()) std::cerr << programName << ": internal error: " << failure << std::endl;
     if (int sig = frontend::stoppedBySignal()) {
         // Everything is written out and put back: now the signal ends the

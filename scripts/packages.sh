@@ -1,7 +1,7 @@
 # The Debian packages the build, the tests and the benchmarks need, and the step
 # that installs the missing ones (as root) or names them (otherwise).
 PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev libsqlite3-dev
-          libbenchmark-dev sqlite3 tmux)
+          libbenchmark-dev sqlite3 tmux strace)
 
 ensure_packages() {
   local missing=()

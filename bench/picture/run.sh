@@ -6,11 +6,12 @@
 # it can have). Reports pages per second and the cost of one more band per
 # page, beside Ghostscript rendering the same lines, written as PostScript, to
 # its PCL device (ljet4) at 300 and its 24-pin device (necp6) at 180 dots an
-# inch, when gs is installed.
+# inch, when gs is installed; and the host write calls a page takes (with
+# strace, when it is installed).
 # Usage: bench/picture/run.sh [BUILD_DIR] [PAGES]   (default: build 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)   # absolute: the runs happen in the work directory
 pages=${2:-3}
 w5=$build/bin/w5
 [ -x "$w5" ] || { echo "no $w5: build first (cmake --build $build --target w5)" >&2; exit 1; }
@@ -109,3 +110,29 @@ w0=$(cd "$work" && best_of_5 "$w5" --keys= sys EMPTY.INT)
 echo "$pages pages of 10,000 vectors and 2,000 texts each; best of five runs; W5 empty page ${w0}s"
 report "PCL page printer, A4 at 300 dots an inch (2480 x 3500 dots)" 2480 3500 0 PCL ljet4 300
 report "24-pin printer, A4 at 180 dots an inch (1488 x 2100 dots)" 1488 2100 24 PIN24 necp6 180
+
+# Host write calls per page: W5 prints to a file through DOS, which holds
+# what is written and gives it to the host in large pieces (counted with
+# strace: every write(2) of the run, the printer file's and any other).
+# host_writes printer factor vectors texts
+host_writes() {
+  local printer=$1 factor=$2 vectors=$3 texts=$4
+  python3 "$root/bench/picture/gen.py" INT "$factor" "$pages" "$vectors" "$texts" > "$work/W.INT"
+  printf 'PL 070\r\nPO %s,A,OUT.BIN\r\n' "$printer" > "$work/sys/PARAMS.DAT"
+  local calls bytes
+  calls=$(cd "$work" && strace -f -c -e trace=write,writev,pwrite64 "$w5" --keys= sys W.INT 2>&1 >/dev/null |
+          awk '$NF == "total" { print $4 }')
+  bytes=$(stat -c %s "$work/OUT.BIN")
+  printf '  %-34s %12d %14d\n' "$printer, $vectors vectors, $texts texts" \
+    "$(awk -v c="$calls" -v p="$pages" 'BEGIN { printf "%d", c / p }')" \
+    "$(awk -v b="$bytes" -v p="$pages" 'BEGIN { printf "%d", b / p }')"
+}
+if command -v strace >/dev/null; then
+  echo "Host write calls per page"
+  printf '  %-34s %12s %14s\n' drawing "writes/page" "bytes/page"
+  host_writes PCL 1.0 1000 0
+  host_writes PCL 1.0 10000 2000
+  host_writes PIN24 0.6 10000 2000
+else
+  echo "Host write calls per page: not counted (strace is not installed)"
+fi

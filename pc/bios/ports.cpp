@@ -4,15 +4,38 @@
 // command; "fault:..." simulates an off-line printer or one out of paper for
 // tests, with the PC printer BIOS status bits (or any status byte a test asks
 // for).
+//
+// The bytes go to the host through a buffer, as into a printer's own memory:
+// a byte is taken when the buffer has room, and the buffer is written when it
+// is full, when the program waits for a key and at the end. The first byte
+// after the target is opened is written at once, so that a target that takes
+// nothing fails before anything is taken. A host write that fails makes the
+// send of that moment fail (an I/O error, as a printer that is off line); what
+// the buffer holds stays, and the next send (the program's retry) opens the
+// target again and writes it first. A failure found when the program waits
+// for a key fails the program's next send, so that it is told all the same.
+// At the end what is held is written to a target that works; a target that
+// failed last is not tried again. What cannot be written by the end is said
+// on stderr and makes the exit status not 0.
 #include "pc/bios/ports.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "pc/detail.h"
 #include "pc/frontend/frontend.h"
+#include "pc/writebuffer.h"
 
 namespace pc::ports {
 namespace {
@@ -20,8 +43,12 @@ namespace {
 enum class Kind { File, Pipe, Fault };
 enum class Fault { Offline, PaperOut, Status };
 
+// Bytes a port holds before it writes them to its host target.
+constexpr size_t PORT_BUFFER = 16 * 1024;
+
 struct Target {
     Kind kind = Kind::File;
+    std::string spec;          // the target as given, for messages
     std::string path;          // file or command; for a fault the optional file
     Fault fault = Fault::Offline;
     uint8_t statusBits = 0;    // Fault::Status: the status byte the printer answers
@@ -29,8 +56,13 @@ struct Target {
     int64_t times = -1;        // failing sends; -1: every one
     uint64_t sent = 0;         // bytes sent so far
     int64_t failed = 0;        // sends failed so far
-    std::FILE* out = nullptr;
-    bool broken = false;       // the file or pipe could not be opened or written
+    int fd = -1;               // the open host file or the pipe into the command
+    std::FILE* pipe = nullptr; // the command's stream (for its end)
+    bool written = false;      // a host write reached the target since it was opened
+    bool failing = false;      // the last host write failed: the next send tries again first
+    bool untold = false;       // ... outside a send: the next send fails to tell the program
+    int error = 0;             // errno of the failure
+    detail::WriteBuffer buffer{PORT_BUFFER};
 };
 
 // 0..2 LPT1-3, 3..4 COM1-2.
@@ -39,12 +71,49 @@ struct State {
 };
 State s;
 
+const char* const PORT_NAMES[5] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
+
 constexpr uint8_t PRN_READY = PRN_NOT_BUSY | PRN_SELECTED;
 constexpr uint8_t PRN_OFFLINE = PRN_IO_ERROR;
 constexpr uint8_t PRN_NOPAPER = PRN_PAPER_OUT | PRN_IO_ERROR;
 
+// Characters a plain shell word is made of (no quoting, expansion or syntax).
+bool plainWordChar(char c) {
+    return std::isalnum(uint8_t(c)) || std::strchr("_./+,:@%^-=", c) != nullptr;
+}
+
+// Whether the shell finds `word` as a command: a builtin or keyword, or an
+// executable file (by its path, or on PATH).
+bool commandFound(const std::string& word) {
+    std::string probe = "command -v -- '" + word + "' >/dev/null 2>&1";
+    int st = std::system(probe.c_str());
+    return st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+// Checks that a pipe command can be started: its first word, where it is a
+// plain word (after any assignments), must be a command the shell finds. A
+// command that starts with shell syntax (quotes, a group, an expansion) is
+// left to the shell.
+bool commandStarts(const std::string& command, std::string& error) {
+    size_t i = 0;
+    for (;;) {
+        while (i < command.size() && (command[i] == ' ' || command[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < command.size() && plainWordChar(command[i])) ++i;
+        std::string word = command.substr(start, i - start);
+        bool ends = i >= command.size() || std::strchr(" \t|;&<>", command[i]) != nullptr;
+        if (word.empty() || !ends) return true;
+        size_t eq = word.find('=');
+        if (eq != std::string::npos && eq > 0 && word.find('/') > eq) continue;  // NAME=value
+        if (commandFound(word)) return true;
+        error = "the printer command \"" + word + "\" is not found";
+        return false;
+    }
+}
+
 bool parseTarget(const std::string& spec, Target& t, std::string& error) {
     t = Target{};
+    t.spec = spec;
     if (spec.rfind("fault:", 0) != 0) {
         if (!spec.empty() && spec[0] == '|') {
             t.kind = Kind::Pipe;
@@ -101,26 +170,96 @@ bool faultActive(const Target& t) {
     return t.kind == Kind::Fault && t.sent >= t.at && (t.times < 0 || t.failed < t.times);
 }
 
-bool put(Target& t, uint8_t ch) {
-    if (t.kind == Kind::Fault && t.path.empty()) return true;
-    if (t.broken) return false;
-    if (!t.out) {
-        t.out = t.kind == Kind::Pipe ? popen(t.path.c_str(), "w") : std::fopen(t.path.c_str(), "ab");
-        if (!t.out) { t.broken = true; return false; }
+// A target whose bytes go to the host (a fault target without a file has none).
+bool hasHost(const Target& t) { return !(t.kind == Kind::Fault && t.path.empty()); }
+
+bool openHost(Target& t) {
+    if (t.kind == Kind::Pipe) {
+        t.pipe = popen(t.path.c_str(), "we");
+        t.fd = t.pipe ? fileno(t.pipe) : -1;
+    } else {
+        t.fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     }
-    if (std::fputc(ch, t.out) == EOF) { t.broken = true; return false; }
+    t.written = false;
+    if (t.fd < 0) {
+        t.error = errno;
+        t.failing = true;
+        return false;
+    }
     return true;
 }
 
-void closeTarget(Target& t) {
-    if (!t.out) return;
-    if (t.kind == Kind::Pipe) pclose(t.out);
-    else std::fclose(t.out);
-    t.out = nullptr;
+// Waits until the command has read everything in its pipe or has gone;
+// returns the bytes it left unread.
+int unreadAtEnd(int fd) {
+    for (;;) {
+        int unread = 0;
+        if (ioctl(fd, FIONREAD, &unread) != 0 || unread == 0) return 0;
+        pollfd p{fd, 0, 0};
+        if (poll(&p, 1, 10) > 0 && (p.revents & POLLERR)) return unread;
+    }
+}
+
+// Closes the host side; with `report`, says why the end went wrong (empty
+// when it went well).
+std::string closeHost(Target& t, bool report) {
+    std::string why;
+    if (t.kind == Kind::Pipe && t.pipe) {
+        int unread = report ? unreadAtEnd(t.fd) : 0;
+        int st = pclose(t.pipe);
+        if (unread > 0) why = "the command ended leaving " + std::to_string(unread) + " bytes unread";
+        else if (st == -1) why = std::strerror(errno);
+        else if (WIFSIGNALED(st)) why = "the command was ended by signal " + std::to_string(WTERMSIG(st));
+        else if (WEXITSTATUS(st) != 0) why = "the command ended with status " + std::to_string(WEXITSTATUS(st));
+    } else if (t.fd >= 0 && ::close(t.fd) != 0) {
+        why = std::strerror(errno);
+    }
+    t.pipe = nullptr;
+    t.fd = -1;
+    return report ? why : std::string();
+}
+
+// A host write failed: the target is closed and opened again at the next try.
+bool failHost(Target& t) {
+    t.error = t.buffer.error();
+    t.failing = true;
+    closeHost(t, false);
+    return false;
+}
+
+// The program's call that makes the target take bytes again (a send, an
+// initialisation): false when a failure found outside such a call is still to
+// be told, which this call now does; it is the retry that follows.
+bool toldOfFailure(Target& t) {
+    if (!t.untold) return true;
+    t.untold = false;
+    return false;
+}
+
+// Writes what the buffer holds, opening the target first when it is closed.
+bool flushHost(Target& t) {
+    if (t.fd < 0 && !openHost(t)) return false;
+    if (!t.buffer.flush(t.fd)) return failHost(t);
+    t.failing = false;
+    return true;
+}
+
+// One byte to the host target: taken into the buffer, or written at once by
+// a target that failed or has taken nothing yet since it was opened.
+bool putHost(Target& t, uint8_t ch) {
+    if (t.fd < 0 && !openHost(t)) return false;
+    if (t.failing || !t.written) {
+        if (t.buffer.writeNow(t.fd, &ch, 1) != 1) return failHost(t);
+        t.failing = false;
+        t.written = true;
+        return true;
+    }
+    if (t.buffer.put(t.fd, &ch, 1) != 1) return failHost(t);
+    return true;
 }
 
 uint8_t statusOf(const Target& t) {
-    if (t.broken) return PRN_IO_ERROR | PRN_TIMEOUT;
+    if (t.failing) return PRN_IO_ERROR;
     if (!faultActive(t)) return PRN_READY;
     if (t.fault == Fault::Status) return t.statusBits;
     return t.fault == Fault::Offline ? PRN_OFFLINE : PRN_NOPAPER;
@@ -135,15 +274,31 @@ bool send(Target& t, uint8_t ch) {
         ++t.failed;
         return false;
     }
-    if (!put(t, ch)) return false;
+    if (hasHost(t) && (!toldOfFailure(t) || !putHost(t, ch))) return false;
     ++t.sent;
     return true;
 }
 
 std::string absolute(const std::string& name) {
-    char buf[4096];
+    char buf[PATH_MAX];
     if (!getcwd(buf, sizeof buf)) return name;
     return std::string(buf) + "/" + name;
+}
+
+// Writes out and closes a target at the end; a message when bytes are lost.
+// A target that failed and was not taken up again by the program is not
+// opened again (a pipe's command is not started once more for the rest).
+std::string finishTarget(int index, Target& t) {
+    std::string lost;
+    if (t.buffer.held() > 0 && (t.failing || !flushHost(t))) {
+        lost = std::to_string(t.buffer.held()) + " bytes could not be written (" +
+               std::strerror(t.error) + ")";
+        t.buffer.drop();
+    }
+    std::string ended = closeHost(t, true);
+    if (lost.empty()) lost = ended;
+    if (lost.empty()) return "";
+    return std::string(PORT_NAMES[index]) + " (" + t.spec + "): " + lost;
 }
 
 }  // namespace
@@ -153,12 +308,13 @@ namespace pc::detail {
 
 bool validTarget(const std::string& target, std::string& error) {
     ports::Target t;
-    return ports::parseTarget(target, t, error);
+    if (!ports::parseTarget(target, t, error)) return false;
+    return t.kind != ports::Kind::Pipe || ports::commandStarts(t.path, error);
 }
 
 void startPorts(const Options& o) {
     using namespace ports;
-    for (auto& t : s.port) closeTarget(t);
+    for (auto& t : s.port) closeHost(t, false);
     s = State{};
     static const char* const names[5] = {"LPT1.OUT", "LPT2.OUT", "LPT3.OUT", "COM1.OUT", "COM2.OUT"};
     for (int i = 0; i < 5; ++i) {
@@ -166,6 +322,7 @@ void startPorts(const Options& o) {
         std::string error;
         if (spec.empty() || !parseTarget(spec, s.port[i], error)) {
             s.port[i] = Target{};
+            s.port[i].spec = names[i];
             s.port[i].path = absolute(names[i]);
         } else if (s.port[i].kind != Kind::Pipe && !s.port[i].path.empty() && s.port[i].path[0] != '/') {
             s.port[i].path = absolute(s.port[i].path);  // a later DOS chdir does not move it
@@ -173,15 +330,22 @@ void startPorts(const Options& o) {
     }
 }
 
-void stopPorts() {
-    for (auto& t : ports::s.port) ports::closeTarget(t);
+std::vector<std::string> stopPorts() {
+    std::vector<std::string> lost;
+    for (int i = 0; i < 5; ++i) {
+        std::string why = ports::finishTarget(i, ports::s.port[i]);
+        if (!why.empty()) lost.push_back(why);
+    }
+    return lost;
 }
 
 // What has been printed reaches its target whenever the program waits for the
-// user, so a printout is complete on the host while the program sits at a prompt.
+// user, so a printout is complete on the host while the program sits at a
+// prompt. A target that fails here fails the program's next send; one that
+// failed already is tried again by that send.
 void flushPorts() {
     for (auto& t : ports::s.port)
-        if (t.out) std::fflush(t.out);
+        if (t.buffer.held() > 0 && !t.failing && !ports::flushHost(t)) t.untold = true;
 }
 
 bool portWrite(int device, uint8_t ch) {
@@ -208,11 +372,14 @@ uint8_t printerSend(uint8_t port, uint8_t ch) {
 
 // An initialisation that finds the fault counts as one of its K failures, so a
 // printer that is off line when a program opens it comes on line after K tries.
+// A host target that failed is tried again.
 uint8_t printerInit(uint8_t port) {
     detail::ensureMachine();
     frontend::drawWhenDue();
     if (port >= 3) return PRN_TIMEOUT;
     Target& t = s.port[port];
+    t.untold = false;
+    if (t.failing) flushHost(t);
     uint8_t status = statusOf(t);
     if (faultActive(t)) ++t.failed;
     return status;
@@ -228,7 +395,7 @@ uint8_t printerStatus(uint8_t port) {
 namespace {
 constexpr uint8_t MODEM_READY = 0xB0;   // carrier detect, data set ready, clear to send
 uint8_t lineStatus(const Target& t) {
-    if (t.broken || faultActive(t)) return COM_TIMEOUT;
+    if (t.failing || faultActive(t)) return COM_TIMEOUT;
     return COM_TSRE | COM_THRE;
 }
 }  // namespace
@@ -238,6 +405,8 @@ uint16_t serialInit(uint8_t port, uint8_t) {
     frontend::drawWhenDue();
     if (port >= 2) return uint16_t(COM_TIMEOUT << 8);
     Target& t = s.port[3 + port];
+    t.untold = false;
+    if (t.failing) flushHost(t);
     return uint16_t(lineStatus(t) << 8 | (faultActive(t) ? 0 : MODEM_READY));
 }
 

@@ -276,6 +276,6 @@ void startDos(const Options& o) {
     dos::startConsole();
 }
 
-void stopDos() { dos::stopFiles(); }
+std::vector<std::string> stopDos() { return dos::stopFiles(); }
 
 }  // namespace pc::detail

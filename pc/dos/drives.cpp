@@ -293,6 +293,7 @@ uint8_t setDrive(uint8_t drive) {
 
 DiskFree diskFree(uint8_t drive) {
     serviceCall();
+    flushFiles();
     int d = drive == 0 ? s.current : drive - 1;
     DiskFree f{};
     if (d < 0 || d >= 26 || !s.drives[d].mapped) { f.err = ERR_INVALID_DRIVE; return f; }

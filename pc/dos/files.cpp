@@ -3,9 +3,19 @@
 // standard handles are CON (0-2), AUX (3) and PRN (4); the device names open
 // their device wherever they stand in a path. A printer or serial line that
 // fails comes back as a write fault with the bytes that went through.
+//
+// Writes to a host file go through a buffer of the handle, written when it is
+// full, before anything else is done with the handle or with a name, when
+// the program waits for a key and at the end. A write that finds the disk
+// full takes fewer bytes, as DOS does; what the buffer held then stays for
+// the next write. Bytes that cannot be written by the time the handle closes
+// (or moves) are lost: the close says so with a write fault, and the end of
+// the program on stderr.
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +24,14 @@
 #include "pc/detail.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
+#include "pc/writebuffer.h"
 
 namespace pc::dos {
 namespace {
 
 constexpr int MAX_HANDLES = 20;
+// Bytes a handle holds before it writes them to its host file.
+constexpr size_t FILE_BUFFER = 256 * 1024;
 
 struct Handle {
     bool open = false;
@@ -26,13 +39,33 @@ struct Handle {
     int device = -1;      // detail::Device
     bool hostDevice = false;  // fd is a host character device or pipe (no seeks, no truncation)
     uint8_t mode = OPEN_READWRITE;
+    std::string host;     // the host path, for messages
+};
+
+struct FileBuffer : detail::WriteBuffer {
+    FileBuffer() : WriteBuffer(FILE_BUFFER) {}
 };
 
 struct State {
     Handle handles[MAX_HANDLES];
+    FileBuffer pending[MAX_HANDLES];  // what each handle has written and not yet the host
+    std::vector<std::string> lost;    // bytes that never reached their file, for the end
     std::string conLine;  // the rest of a line read from CON
 };
 State s;
+
+// Writes what handle i holds. When it cannot and `mustEmpty` (the handle is
+// closed or moved, so the bytes can no longer go where they belong), they
+// are dropped and said at the end; false then.
+bool settle(int i, bool mustEmpty) {
+    FileBuffer& b = s.pending[i];
+    if (b.held() == 0 || b.flush(s.handles[i].fd)) return true;
+    if (!mustEmpty) return true;
+    s.lost.push_back(s.handles[i].host + ": " + std::to_string(b.held()) +
+                     " bytes could not be written (" + b.cause() + ")");
+    b.drop();
+    return false;
+}
 
 HandleResult addHandle(Handle h) {
     for (int i = 5; i < MAX_HANDLES; ++i)
@@ -52,6 +85,13 @@ bool streamNode(mode_t m) { return S_ISCHR(m) || S_ISFIFO(m); }
 Handle* handleOf(uint16_t h) {
     if (h >= MAX_HANDLES || !s.handles[h].open) return nullptr;
     return &s.handles[h];
+}
+
+// A handle about to be read or moved: what it wrote goes first.
+Handle* settledHandle(uint16_t h) {
+    Handle* p = handleOf(h);
+    if (p) settle(h, true);
+    return p;
 }
 
 HandleResult openDevice(int device, uint8_t mode) {
@@ -97,6 +137,10 @@ int64_t fromDosTime(uint16_t time, uint16_t date) {
     return int64_t(std::mktime(&tm));
 }
 
+void flushFiles() {
+    for (int i = 0; i < MAX_HANDLES; ++i) settle(i, false);
+}
+
 void startFiles() {
     stopFiles();
     s = State{};
@@ -107,14 +151,21 @@ void startFiles() {
     }
 }
 
-void stopFiles() {
-    for (auto& h : s.handles)
-        if (h.open && h.fd >= 0) ::close(h.fd);
-    for (auto& h : s.handles) h = Handle{};
+std::vector<std::string> stopFiles() {
+    for (int i = 0; i < MAX_HANDLES; ++i) {
+        Handle& h = s.handles[i];
+        if (h.open && h.fd >= 0) {
+            settle(i, true);
+            if (::close(h.fd) != 0) s.lost.push_back(h.host + ": " + std::strerror(errno));
+        }
+        h = Handle{};
+    }
+    return std::move(s.lost);
 }
 
 HandleResult create(const std::string& name, uint8_t attr) {
     serviceCall();
+    flushFiles();
     int dev = detail::deviceOf(name);
     if (dev >= 0) return openDevice(dev, OPEN_READWRITE);
     auto r = detail::resolve(name);
@@ -138,11 +189,13 @@ HandleResult create(const std::string& name, uint8_t attr) {
     Handle h;
     h.fd = fd;
     h.hostDevice = stream;
+    h.host = r.host;
     return addHandle(h);
 }
 
 HandleResult open(const std::string& name, uint8_t mode) {
     serviceCall();
+    flushFiles();
     mode &= 7;
     if (mode > OPEN_READWRITE) return HandleResult{ERR_INVALID_ACCESS, 0};
     int dev = detail::deviceOf(name);
@@ -167,6 +220,7 @@ HandleResult open(const std::string& name, uint8_t mode) {
     h.fd = fd;
     h.mode = mode;
     h.hostDevice = stream;
+    h.host = r.host;
     return addHandle(h);
 }
 
@@ -174,14 +228,18 @@ uint16_t close(uint16_t handle) {
     serviceCall();
     Handle* h = handleOf(handle);
     if (!h) return ERR_INVALID_HANDLE;
-    if (h->fd >= 0) ::close(h->fd);
+    bool written = settle(handle, true);
+    if (h->fd >= 0 && ::close(h->fd) != 0) {
+        s.lost.push_back(h->host + ": " + std::strerror(errno));
+        written = false;
+    }
     *h = Handle{};
-    return OK;
+    return written ? OK : ERR_WRITE_FAULT;
 }
 
 CountResult read(uint16_t handle, void* buf, uint32_t n) {
     serviceCall();
-    Handle* h = handleOf(handle);
+    Handle* h = settledHandle(handle);
     if (!h) return CountResult{ERR_INVALID_HANDLE, 0};
     if (h->mode == OPEN_WRITE) return CountResult{ERR_ACCESS_DENIED, 0};
     if (h->fd < 0) {
@@ -218,25 +276,29 @@ CountResult write(uint16_t handle, const void* buf, uint32_t n) {
             if (!detail::portWrite(h->device, p[i])) return CountResult{ERR_WRITE_FAULT, i};
         return CountResult{OK, n};
     }
+    if (h->hostDevice) {
+        uint32_t done = 0;
+        while (done < n) {
+            ssize_t put = ::write(h->fd, p + done, n - done);
+            if (put <= 0) break;
+            done += uint32_t(put);
+        }
+        return CountResult{OK, done};
+    }
     if (n == 0) {
-        if (h->hostDevice) return CountResult{OK, 0};
         // DOS truncates (or extends) the file at the current position.
+        if (!settle(handle, true)) return CountResult{ERR_WRITE_FAULT, 0};
         off_t pos = lseek(h->fd, 0, SEEK_CUR);
         if (pos < 0 || ftruncate(h->fd, pos) != 0) return CountResult{errnoToDos(), 0};
         return CountResult{OK, 0};
     }
-    uint32_t done = 0;
-    while (done < n) {
-        ssize_t put = ::write(h->fd, p + done, n - done);
-        if (put <= 0) break;  // disk full: DOS reports the bytes written, no error
-        done += uint32_t(put);
-    }
-    return CountResult{OK, done};
+    // Disk full: DOS reports the bytes written, no error.
+    return CountResult{OK, uint32_t(s.pending[handle].put(h->fd, p, n))};
 }
 
 CountResult seek(uint16_t handle, int32_t offset, uint8_t origin) {
     serviceCall();
-    Handle* h = handleOf(handle);
+    Handle* h = settledHandle(handle);
     if (!h) return CountResult{ERR_INVALID_HANDLE, 0};
     if (origin > SEEK_FROM_END) return CountResult{ERR_INVALID_FUNCTION, 0};
     if (h->fd < 0 || h->hostDevice) return CountResult{OK, 0};
@@ -250,6 +312,7 @@ CountResult seek(uint16_t handle, int32_t offset, uint8_t origin) {
 
 uint16_t remove(const std::string& name) {
     serviceCall();
+    flushFiles();
     if (detail::deviceOf(name) >= 0) return ERR_ACCESS_DENIED;
     auto r = detail::resolve(name);
     if (r.err) return r.err;
@@ -265,6 +328,7 @@ uint16_t remove(const std::string& name) {
 
 uint16_t rename(const std::string& from, const std::string& to) {
     serviceCall();
+    flushFiles();
     auto a = detail::resolve(from);
     if (a.err) return a.err;
     auto b = detail::resolve(to);
@@ -281,7 +345,7 @@ uint16_t rename(const std::string& from, const std::string& to) {
 
 FileTime getFileTime(uint16_t handle) {
     serviceCall();
-    Handle* h = handleOf(handle);
+    Handle* h = settledHandle(handle);
     if (!h) return FileTime{ERR_INVALID_HANDLE, 0, 0};
     FileTime ft{OK, 0, 0};
     struct stat st;
@@ -295,7 +359,7 @@ FileTime getFileTime(uint16_t handle) {
 
 uint16_t setFileTime(uint16_t handle, uint16_t time, uint16_t date) {
     serviceCall();
-    Handle* h = handleOf(handle);
+    Handle* h = settledHandle(handle);
     if (!h) return ERR_INVALID_HANDLE;
     if (h->fd < 0) return OK;
     struct timespec ts[2];
@@ -307,6 +371,7 @@ uint16_t setFileTime(uint16_t handle, uint16_t time, uint16_t date) {
 
 AttrResult getAttributes(const std::string& name) {
     serviceCall();
+    flushFiles();
     auto r = detail::resolve(name);
     if (r.err) return AttrResult{r.err, 0};
     struct stat st;

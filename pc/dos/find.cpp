@@ -129,6 +129,7 @@ bool wildcardMatch(const std::string& pattern, const std::string& name) {
 
 uint16_t findFirst(const std::string& pattern, uint8_t attr, FindArea& dta) {
     serviceCall();
+    flushFiles();
     auto r = detail::resolve(pattern);
     if (r.err) return r.err;
     if (r.last.empty()) return ERR_NO_MORE_FILES;

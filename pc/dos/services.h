@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/options.h"
 
@@ -22,7 +23,11 @@ uint16_t errnoToDos();
 
 void startDrives(const Options& o);
 void startFiles();
-void stopFiles();
+// Closes every handle; what could not be written, one line a file.
+std::vector<std::string> stopFiles();
+// Writes out what the handles hold (before a name is looked up or the
+// program waits for a key).
+void flushFiles();
 void startConsole();
 void startFind();
 void startInt21();

@@ -129,7 +129,7 @@ void refreshNow() {
 }
 
 void keyWait(bool snap) {
-    detail::flushPorts();
+    detail::flushWrites();
     refreshNow();
     if (snap) snapshot(-1);
 }

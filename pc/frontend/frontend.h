@@ -46,7 +46,8 @@ void beepTerminal();
 // ---- Signals (pc/frontend/signals.cpp).
 // Installs the handlers: SIGINT is a Ctrl-Break, SIGTERM and SIGHUP ask the
 // machine to stop, a fatal signal gives the terminal back first; SIGPIPE is
-// ignored (a closed printer pipe is a failed write). restoreSignals() puts
+// and SIGXFSZ are ignored (a closed printer pipe, a file at the host's size
+// limit are failed writes). restoreSignals() puts
 // the host's defaults back.
 void installSignals();
 void restoreSignals();

@@ -73,7 +73,10 @@ void installSignals() {
     std::signal(SIGINT, interruptSignal);
     for (int sig : {SIGTERM, SIGHUP}) std::signal(sig, stopRequest);
     for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) std::signal(sig, fatalSignal);
-    std::signal(SIGPIPE, SIG_IGN);  // a closed printer pipe is a failed write
+    // A closed printer pipe and a file grown to the host's size limit are
+    // failed writes, not the end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void restoreSignals() {
@@ -90,7 +93,7 @@ void checkStop() {
 int stoppedBySignal() { return stopThrown ? int(stopSignal) : 0; }
 
 void enterBlockingWait() {
-    detail::flushPorts();
+    detail::flushWrites();
     blockedInWait = 1;
     if (stopSignal) {
         blockedInWait = 0;

@@ -136,6 +136,30 @@ TEST(Drives, ReadWriteSeekAndModes) {
     EXPECT_EQ(pc::dos::open("D:F.BIN", 5).err, ERR_INVALID_ACCESS);
 }
 
+// Writes are held by their handle and written in large pieces, but every
+// later call sees them: a name looked up, the handle moved, read or closed,
+// a wait for a key.
+TEST(Drives, HeldWritesAreThereForEveryLaterCall) {
+    pctest::TempDir t;
+    pc::TestMachine m({"--drive=D:" + t.path()});
+    HandleResult h = create("D:F.BIN");
+    EXPECT_EQ(pc::dos::write(h.handle, "abc", 3).count, 3u);
+    EXPECT_EQ(t.read("F.BIN"), "");                  // held
+    EXPECT_EQ(readAll("D:F.BIN"), "abc");            // the open of the name writes it
+    EXPECT_EQ(pc::dos::write(h.handle, "def", 3).count, 3u);
+    EXPECT_EQ(seek(h.handle, 0, SEEK_FROM_CURRENT).count, 6u);
+    EXPECT_EQ(pc::dos::write(h.handle, "g", 1).count, 1u);
+    pc::detail::flushWrites();                       // as at a key wait
+    EXPECT_EQ(t.read("F.BIN"), "abcdefg");
+    EXPECT_EQ(pc::dos::write(h.handle, "h", 1).count, 1u);
+    FindArea dta{};
+    ASSERT_EQ(findFirst("D:F.BIN", 0, dta), OK);
+    EXPECT_EQ(dta.bytes[0x1A], 8);                   // the size with what was held
+    EXPECT_EQ(pc::dos::write(h.handle, std::string(300000, 'z').data(), 300000).count, 300000u);
+    EXPECT_EQ(pc::dos::close(h.handle), OK);
+    EXPECT_EQ(t.read("F.BIN"), "abcdefgh" + std::string(300000, 'z'));
+}
+
 TEST(Drives, DeviceNamesOpenTheDevices) {
     pctest::TempDir t;
     {

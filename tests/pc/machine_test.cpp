@@ -113,6 +113,34 @@ TEST(Machine, PrinterFileInTheWorkingDirectoryByDefault) {
     EXPECT_EQ(shell(prog() + " --keys= --lpt1=fault:paperout print x").status, 3);
 }
 
+TEST(Machine, APrinterCommandThatCannotStartIsRefusedBeforeTheProgramRuns) {
+    auto r = shell(prog() + " '--lpt2=|no-such-command -x' echo", true);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out.rfind("pc_testprog: the printer command \"no-such-command\" is not found\n", 0), 0u)
+        << r.out;
+    EXPECT_EQ(r.out.find("key "), std::string::npos);
+}
+
+// What the printer or a file still holds when the program ends, and the host
+// does not take (here a file size limit of 1024 bytes), is said on stderr
+// with the target and the cause, and the exit status is not 0; what fitted
+// is there.
+TEST(Machine, BytesThatCannotBeWrittenAtTheEndAreSaidAndFailTheExit) {
+    pctest::TempDir t;
+    const std::string text(3000, 'p');
+    struct Case { std::string words; std::string file; int status; std::string said; };
+    for (const Case& c : {Case{"--lpt1=" + t.file("lpt") + " print " + text, "lpt", 1,
+                                "pc_testprog: LPT1 (" + t.file("lpt") + "): 1976 bytes could not be written (File too large)\n"},
+                           Case{"file " + t.file("f") + " " + text, "f", 4,
+                                "pc_testprog: " + t.file("f") + ": 1976 bytes could not be written (File too large)\n"}}) {
+        SCOPED_TRACE(c.file);
+        auto r = shell("ulimit -f 2; " + prog() + " --keys= " + c.words + " 2>" + t.file("err"));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(t.read("err"), c.said);
+        EXPECT_EQ(t.read(c.file), text.substr(0, 1024));
+    }
+}
+
 TEST(Machine, ASignalToStopLosesNothingPrinted) {
     // The program has printed (the bytes still in the printer file's buffer)
     // and computes; SIGTERM or SIGHUP ends it through the machine's end, so

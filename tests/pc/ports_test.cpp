@@ -2,6 +2,10 @@
 // printer BIOS status bits, and what DOS makes of them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <unistd.h>
+
 #include "pc/bios/ports.h"
 #include "pc/detail.h"
 #include "pc/dos/dos.h"
@@ -102,10 +106,59 @@ TEST(Ports, SerialLines) {
 
 TEST(Ports, BadTargetsAreRefused) {
     std::string error;
-    for (const char* bad : {"fault:smoke", "fault:offline,at=x", "fault:offline,when=3", "|", ""})
+    for (const char* bad : {"fault:smoke", "fault:offline,at=x", "fault:offline,when=3", "|", "",
+                            "|no-such-command -x", "| LANG=C no-such-command", "|/no/such/file"})
         EXPECT_FALSE(pc::detail::validTarget(bad, error)) << bad;
-    for (const char* good : {"fault:offline", "fault:paperout,at=10,times=1:/tmp/x", "|lp", "out.prn"})
+    EXPECT_EQ(error, "the printer command \"/no/such/file\" is not found");
+    // A command the shell finds (a file on PATH, a builtin), or one that
+    // starts with shell syntax, which is the shell's business.
+    for (const char* good : {"fault:offline", "fault:paperout,at=10,times=1:/tmp/x", "|cat >x",
+                             "|LANG=C cat", "|exec cat", "|(cat)", "|\"cat\"", "out.prn"})
         EXPECT_TRUE(pc::detail::validTarget(good, error)) << good;
+}
+
+// A target that takes nothing (a full disk): the first byte fails with the
+// status of an I/O error, and so does every retry while it fails; once it
+// works, the retry sends the byte and nothing is lost or sent twice.
+TEST(Ports, AHostTargetThatFailsFailsTheSendAndTheRetrySendsItOnceItWorks) {
+    pctest::TempDir t;
+    ASSERT_EQ(symlink("/dev/full", t.file("lpt").c_str()), 0);
+    {
+        pc::TestMachine m({"--lpt1=" + t.file("lpt"), "--com1=" + t.file("lpt")});
+        EXPECT_EQ(printerSend(0, 'A'), PRN_IO_ERROR | PRN_TIMEOUT);
+        EXPECT_EQ(printerStatus(0), PRN_IO_ERROR);
+        EXPECT_EQ(pc::dos::printerOut('A'), pc::dos::ERR_WRITE_FAULT);
+        EXPECT_TRUE(serialSend(0, 'S') & COM_TIMEOUT);
+        std::filesystem::remove(t.file("lpt"));
+        ASSERT_EQ(symlink(t.file("out").c_str(), t.file("lpt").c_str()), 0);
+        EXPECT_EQ(printerSend(0, 'A'), READY);
+        EXPECT_EQ(printerStatus(0), READY);
+        EXPECT_EQ(pc::dos::write(pc::dos::STDPRN, "BCD", 3).count, 3u);
+        EXPECT_EQ(serialSend(0, 'S'), COM_TSRE | COM_THRE);
+    }
+    EXPECT_EQ(t.read("out"), "ASBCD");   // the first byte of each port at once, then the rest
+}
+
+// The command stops reading once it has had its first byte: what the port
+// held fails when it is written (here at a key wait), the next send fails
+// with it, and the end of the program says what was lost.
+TEST(Ports, APipeWhoseReaderHasGoneFailsTheNextSend) {
+    pctest::TempDir t;
+    testing::internal::CaptureStderr();
+    {
+        pc::TestMachine m({"--lpt1=|head -c 1 >" + t.file("got") + "; exec 0<&-; touch " + t.file("gone")});
+        EXPECT_EQ(printerSend(0, '1'), READY);   // the first byte is written at once
+        for (int i = 0; i < 200 && !t.exists("gone"); ++i) usleep(10000);
+        ASSERT_TRUE(t.exists("gone"));
+        EXPECT_EQ(printerSend(0, '2'), READY);   // held
+        pc::detail::flushWrites();               // as at a key wait: the pipe is broken
+        EXPECT_EQ(printerSend(0, '3'), PRN_IO_ERROR | PRN_TIMEOUT);
+        EXPECT_EQ(printerStatus(0), PRN_IO_ERROR);
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("test: LPT1 (|head -c 1 >"), std::string::npos) << err;
+    EXPECT_NE(err.find(": 1 bytes could not be written (Broken pipe)"), std::string::npos) << err;
+    EXPECT_EQ(t.read("got"), "1");
 }
 
 TEST(Ports, APrinterThatCannotBeOpenedFails) {

@@ -3,7 +3,9 @@
 //   echo     show each key's pair until Esc, then end with 0
 //   error    write an error report and end with 1 through DOS terminate
 //   throw    end by a C++ exception
-//   print T  print the text T on PRN through a DOS handle
+//   print T  print the text T on PRN through a DOS handle (3: a write fault)
+//   file F T write the text T to a new file F through DOS (3: short, 4: the
+//            close failed)
 //   break    install no handler and wait for keys (a Ctrl-Break ends it)
 //   busy T   print the text T on PRN, say "printed", then compute for ever,
 //            calling DOS (to be stopped by a signal)
@@ -93,6 +95,13 @@ int program(const std::vector<std::string>& words) {
         pc::dos::close(h.handle);
         return r.err ? 3 : 0;
     }
+    if (what == "file" && words.size() > 2) {
+        auto h = pc::dos::create(words[1]);
+        if (h.err) return 2;
+        auto r = pc::dos::write(h.handle, words[2].data(), uint32_t(words[2].size()));
+        if (pc::dos::close(h.handle) != pc::dos::OK) return 4;
+        return r.count < words[2].size() ? 3 : 0;
+    }
     if (what == "busy" && words.size() > 1) {
         for (char c : words[1]) pc::dos::printerOut(uint8_t(c));
         say("printed\r\n");
@@ -110,5 +119,5 @@ int program(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|busy TEXT|break|colours|idle HOW FILE]", program);
+    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE]", program);
 }
