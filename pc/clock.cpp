@@ -91,6 +91,7 @@ uint32_t ticks() {
 
 uint64_t monotonicMs() {
     frontend::drawWhenDue();  // a program that watches the clock is waiting
+    detail::noteActivity();
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }

@@ -43,14 +43,23 @@ void startHeadless(const Options& o);
 int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot);
 
 // ---- Keyboard (pc/bios/keyboard.cpp).
-// Parses key script notation into BIOS pairs; false with a message on a bad
-// name. `offset` is where `text` starts in the whole script (for the message).
-bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::string& error,
+// A key of a key script; `ahead` when the script marks it as typed ahead, so
+// that a poll of the keyboard sees it.
+struct ScriptKey {
+    uint16_t pair;
+    bool ahead;
+};
+// Parses key script notation into keys; false with a message on a bad name.
+// `offset` is where `text` starts in the whole script (for the message).
+bool parseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::string& error,
                     size_t offset = 0);
-// The program did something other than poll the keyboard: a poll loop that
-// finds no key only counts as a wait when nothing else happens in between.
+// The program did something other than read the shift state or test the
+// keyboard: a loop of the two is a wait only while nothing else happens.
 void noteActivity();
 void typeFromTerminal();             // moves the terminal's waiting keys into the buffer
+// A poll (DOS 06h with FFh): the key at the head of the buffer after what the
+// source has without waiting came in, or none. Never a wait.
+std::optional<uint16_t> pollKey();
 std::optional<uint16_t> bufferedKey();  // the key at the head of the buffer, if one is there
 uint16_t takeKey();                  // takes the head key (one must be there)
 uint16_t pairOfChar(uint8_t ch);     // the BIOS pair of a character key

@@ -25,8 +25,11 @@ const char* const MACHINE_HELP =
     "  --no-db               no resident database manager\n"
     "  --db-int=HEX          the manager's interrupt (default 66)\n"
     "  --keys=TEXT, --keys=@FILE\n"
-    "                        key script ({ENTER} {ESC} {F1}..{F10} ..., {{ for '{');\n"
-    "                        runs headless; exit status 124 when it is used up\n"
+    "                        key script ({ENTER} {ESC} {F1}..{F12} ..., {{ for '{');\n"
+    "                        its keys go to the waits for a key; {AHEAD} before a\n"
+    "                        key types it ahead, for the program's next keyboard\n"
+    "                        poll; runs headless; exit status 124 when a wait\n"
+    "                        finds the script used up\n"
     "  --screen=FILE         append a screen snapshot at each key wait and at exit\n"
     "  --screen-attr=FILE    the same snapshots as attributes (two hex digits a cell)\n"
     "  --date=YYYY-MM-DD, --time=HH:MM:SS\n"
@@ -130,9 +133,9 @@ bool parseOne(const std::string& word, Options& o, std::string& error) {
             all << f.rdbuf();
             text = all.str();
         }
-        std::vector<uint16_t> pairs;
+        std::vector<detail::ScriptKey> keys;
         std::string why;
-        if (!detail::parseKeyScript(text, pairs, why)) { error = "key script: " + why; return false; }
+        if (!detail::parseKeyScript(text, keys, why)) { error = "key script: " + why; return false; }
         o.keys = text;
         return true;
     }

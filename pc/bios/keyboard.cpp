@@ -1,15 +1,26 @@
 // Keyboard BIOS of the PC stand-in: the type-ahead buffer of key pairs, the
 // shift state, and the two key sources: a key script (given with --keys, or
-// stdin when that is not a terminal, read only as far as the program needs)
-// fed into the buffer one key at a time as the program takes them, or the
-// terminal through the console. A wait blocks;
-// a poll loop that finds nothing and does nothing else counts as a wait too, so
-// no program spins at a prompt. A used-up script ends the machine with 124.
+// stdin when that is not a terminal, read only as far as the program needs),
+// or the terminal through the front end.
+//
+// Waits and polls: a wait for a key (16h function 00h, DOS 07h, 08h, 0Ah)
+// takes the next key, blocking until there is one; a poll (16h function 01h,
+// DOS 06h with FFh) only looks and, with no key there, answers "none" and
+// the program goes on. A script's keys go to the waits: a poll sees a script
+// key only when the script marks it as typed ahead ({AHEAD}): once the keys
+// before it have been taken, the next poll finds it (and the keys typed
+// ahead right after it) in the buffer, as keys the user typed before the
+// program looked; a wait takes it as any other. One loop is a wait written with
+// polls, and is taken as one: the shift state read and then a keyboard test,
+// again and again with nothing else in between (the loader's way of waiting
+// while it keeps the toggles up to date); its second round waits as a read
+// would. A used-up script ends the machine with 124 at a wait, never at a poll.
 #include "pc/bios/keyboard.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -17,8 +28,8 @@
 #include <unistd.h>
 
 #include "pc/cp437.h"
-#include "pc/exit.h"
 #include "pc/detail.h"
+#include "pc/exit.h"
 #include "pc/frontend/frontend.h"
 
 namespace pc::keyboard {
@@ -28,20 +39,18 @@ enum class Source { Script, Stdin, Terminal };
 
 struct State {
     Source source = Source::Script;
-    std::vector<uint16_t> script;    // the key script's pairs
-    size_t next = 0;                 // the next pair of the script to type
+    std::vector<detail::ScriptKey> script;  // the key script's keys
+    size_t next = 0;                 // the next key of the script to type
     std::string stdinText;           // stdin read but not yet parsed (a key cut by the read)
     size_t stdinOffset = 0;          // where stdinText starts in stdin
     bool stdinEnded = false;
     std::deque<uint16_t> buffer;     // the BIOS type-ahead buffer
     uint8_t shift = 0x20;            // num lock on, as most PCs start
-    int idlePolls = 0;               // polls in a row that found nothing
+    bool shiftRead = false;          // the last call into the machine read the shift state
+    int waitRounds = 0;              // shift-state reads each followed at once by an empty test
+    bool snapped = false;            // a wait wrote the snapshot for the key in the buffer
 };
 State s;
-
-// Polls in a row, with nothing else done in between, after which a program
-// that tests for a key is taken to be waiting for one.
-constexpr int POLLS_BEFORE_WAIT = 64;
 
 // The scan code the PC keyboard gives with each printable ASCII character
 // (US layout), from blank (20h) to tilde (7Eh).
@@ -53,15 +62,18 @@ const uint8_t printableScan[95] = {
     0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
     0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29};
 
+// The marker that makes the key after it typed ahead.
+const char* const AHEAD = "AHEAD";
 
 const std::map<std::string, uint16_t>& namedKeys() {
     static const std::map<std::string, uint16_t> keys = [] {
         std::map<std::string, uint16_t> k = {
             {"ENTER", 0x1C0D}, {"ESC", 0x011B}, {"TAB", 0x0F09}, {"SHIFT-TAB", 0x0F00},
-            {"BKSP", 0x0E08}, {"INS", 0x5200}, {"DEL", 0x5300}, {"HOME", 0x4700},
-            {"END", 0x4F00}, {"PGUP", 0x4900}, {"PGDN", 0x5100}, {"UP", 0x4800},
-            {"DOWN", 0x5000}, {"LEFT", 0x4B00}, {"RIGHT", 0x4D00}, {"CTRL-C", 0x2E03},
-            {"CTRL-BREAK", 0x0000}, {"CTRL-LEFT", 0x7300}, {"CTRL-RIGHT", 0x7400},
+            {"BKSP", 0x0E08}, {"CTRL-BKSP", 0x0E7F}, {"INS", 0x5200}, {"DEL", 0x5300},
+            {"HOME", 0x4700}, {"END", 0x4F00}, {"PGUP", 0x4900}, {"PGDN", 0x5100},
+            {"UP", 0x4800}, {"DOWN", 0x5000}, {"LEFT", 0x4B00}, {"RIGHT", 0x4D00},
+            {"CTRL-C", 0x2E03}, {"CTRL-BREAK", 0x0000}, {"CTRL-LEFT", 0x7300},
+            {"CTRL-RIGHT", 0x7400}, {"F11", 0x8500}, {"F12", 0x8600},
         };
         for (int i = 1; i <= 10; ++i) k["F" + std::to_string(i)] = uint16_t((0x3A + i) << 8);
         // Ctrl and Alt with a letter, as the terminal decoder gives them too.
@@ -75,69 +87,43 @@ const std::map<std::string, uint16_t>& namedKeys() {
     return keys;
 }
 
-
 [[noreturn]] void scriptEnded() {
     std::fflush(stdout);
     std::cerr << "keyboard input ended" << std::endl;
     throw ProgramExit{124, false};
 }
 
+// A name in braces, its line breaks dropped (a key file may break a line
+// anywhere), in capitals.
+std::string keyName(const std::string& text, size_t open, size_t close) {
+    std::string name;
+    for (size_t i = open + 1; i < close; ++i)
+        if (text[i] != '\n' && text[i] != '\r') name += char(std::toupper(uint8_t(text[i])));
+    return name;
+}
+
 // How much of `text` is whole keys: a read may end inside a {NAME}, after a
-// '{' that may be the first of "{{", or inside a UTF-8 character.
+// '{' that may be the first of "{{", after an {AHEAD} whose key is still to
+// come, or inside a UTF-8 character.
 size_t wholeKeys(const std::string& text) {
+    size_t whole = 0;
     for (size_t i = 0; i < text.size();) {
         uint8_t c = uint8_t(text[i]);
         if (c == '{') {
-            if (i + 1 >= text.size()) return i;
-            if (text[i + 1] == '{') { i += 2; continue; }
+            if (i + 1 >= text.size()) return whole;
+            if (text[i + 1] == '{') { whole = i += 2; continue; }
             size_t close = text.find('}', i);
-            if (close == std::string::npos) return i;
+            if (close == std::string::npos) return whole;
+            bool marker = keyName(text, i, close) == AHEAD;
             i = close + 1;
+            if (!marker) whole = i;
             continue;
         }
         size_t len = cp437::utf8Length(c);
-        if (i + len > text.size()) return i;
-        i += len;
+        if (i + len > text.size()) return whole;
+        whole = i += len;
     }
-    return text.size();
-}
-
-// Parses the whole keys of what stdin has given so far (all of it at its end)
-// onto the script.
-void parseStdinText() {
-    size_t whole = s.stdinEnded ? s.stdinText.size() : wholeKeys(s.stdinText);
-    if (whole == 0) return;
-    std::vector<uint16_t> pairs;
-    std::string error;
-    if (!detail::parseKeyScript(s.stdinText.substr(0, whole), pairs, error, s.stdinOffset)) {
-        std::cerr << "key script on stdin: " << error << std::endl;
-        throw ProgramExit{2, false};
-    }
-    s.script.insert(s.script.end(), pairs.begin(), pairs.end());
-    s.stdinText.erase(0, whole);
-    s.stdinOffset += whole;
-}
-
-// Reads stdin as the key script as far as it has come: what is there already,
-// or, when `wait`, until it gives at least one more key or ends. A pipe left
-// open is read no further than the program needs.
-void readStdinScript(bool wait) {
-    size_t had = s.script.size();
-    while (!s.stdinEnded && (!wait || s.script.size() == had)) {
-        if (!wait) {
-            pollfd p{0, POLLIN, 0};
-            if (poll(&p, 1, 0) <= 0) return;
-        } else {
-            frontend::enterBlockingWait();  // stdin may stay open a while
-        }
-        char buf[4096];
-        ssize_t n = read(0, buf, sizeof buf);
-        if (wait) frontend::leaveBlockingWait();
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) s.stdinEnded = true;
-        else s.stdinText.append(buf, size_t(n));
-        parseStdinText();
-    }
+    return whole;
 }
 
 // A key has come in from its source: the BIOS handles the toggles and Ctrl-Break.
@@ -147,54 +133,114 @@ void typed(uint16_t pair) {
     if (pair == 0x0000) detail::breakKeyTyped();
 }
 
-// The script has no key left for now; with `wait` (a wait for a key), stdin
-// is read until it gives one or ends, so only an ended script is used up.
-bool scriptUsedUp(bool wait) {
-    if (s.source == Source::Terminal) return false;
-    if (s.source == Source::Stdin && s.next >= s.script.size()) readStdinScript(wait);
-    return s.next >= s.script.size();
+bool scriptHasKey() { return s.next < s.script.size(); }
+
+// The script's keys typed ahead from the next one on go into the buffer.
+void typeAhead() {
+    while (scriptHasKey() && s.script[s.next].ahead) typed(s.script[s.next++].pair);
 }
 
-// Brings the next key into the buffer when it is empty: the script's next one,
-// or what the terminal has (waiting for it when `wait`). A used-up script ends
-// the machine when `wait`.
-//
-// How a key script meets a program that polls: a script has no notion of time,
-// so every poll of the keyboard (BIOS 16h function 01h, DOS 06h with FFh, and
-// so SY_KEYREADY and SY_CONSOLEIN) that finds the buffer empty types the
-// script's next key at once, as if the user had pressed it just before the
-// poll. A program that polls "to see whether a key was typed ahead" therefore
-// sees the next script key, and a loop that drains the type-ahead with polls
-// would eat the whole script: such code uses discardTypeAhead (a no-op for a
-// script), and a script that must feed a poll gives it a key of its own. Only
-// a used-up script (or stdin that has not given its next key yet) makes a
-// poll find nothing; after POLLS_BEFORE_WAIT such
-// polls in a row the poll counts as a wait for a key (snapshot, then exit 124).
-void fill(bool wait) {
+// Parses the whole keys of what stdin has given so far (all of it at its end)
+// onto the script.
+void parseStdinText() {
+    size_t whole = s.stdinEnded ? s.stdinText.size() : wholeKeys(s.stdinText);
+    if (whole == 0) return;
+    std::vector<detail::ScriptKey> keys;
+    std::string error;
+    if (!detail::parseKeyScript(s.stdinText.substr(0, whole), keys, error, s.stdinOffset)) {
+        std::cerr << "key script on stdin: " << error << std::endl;
+        throw ProgramExit{2, false};
+    }
+    s.script.insert(s.script.end(), keys.begin(), keys.end());
+    s.stdinText.erase(0, whole);
+    s.stdinOffset += whole;
+}
+
+// Whether stdin has something to read now (or its end).
+bool stdinReady() {
+    pollfd p{0, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+// Reads stdin as the key script as far as it has come: what is there already,
+// or, when `wait`, until it gives at least one more key or ends. A pipe left
+// open is read no further than the program needs. Before a read that blocks,
+// `beforeBlocking` runs (the wait's snapshot: the program is seen waiting).
+void readStdinScript(bool wait, const std::function<void()>& beforeBlocking = {}) {
+    size_t had = s.script.size();
+    bool told = false;
+    while (!s.stdinEnded && (!wait || s.script.size() == had)) {
+        bool blocks = !stdinReady();
+        if (blocks && !wait) return;
+        if (blocks) {
+            if (beforeBlocking && !told) beforeBlocking();
+            told = true;
+            frontend::enterBlockingWait();  // stdin may stay open a while
+        }
+        char buf[4096];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (blocks) frontend::leaveBlockingWait();
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) s.stdinEnded = true;
+        else s.stdinText.append(buf, size_t(n));
+        parseStdinText();
+    }
+}
+
+// A poll found the buffer empty: what the source has without waiting comes
+// in (the terminal's keys; the script's keys typed ahead).
+void fillForPoll() {
     if (!s.buffer.empty()) return;
     if (s.source == Source::Terminal) {
-        int pair = frontend::terminalKey(wait);
+        int pair = frontend::terminalKey(false);
         if (pair >= 0) typed(uint16_t(pair));
         return;
     }
-    if (scriptUsedUp(wait)) {
-        if (wait) scriptEnded();
-        return;
-    }
-    typed(s.script[s.next++]);
+    if (s.source == Source::Stdin && !scriptHasKey()) readStdinScript(false);
+    typeAhead();
 }
 
-// The program waits for a key: show the screen, write the snapshot (not when the
-// script is used up: the exit snapshot follows at once), then block.
+// The program waits for a key: show the screen and write the snapshot (not
+// when the script is used up: the exit snapshot follows at once); then block
+// until the buffer has a key. A used-up script ends the machine. Stdin that
+// has not given its next key yet is waited for after the snapshot, so that
+// the screen file shows what the program waits at. A wait that brought the
+// key for the read that follows (the shift-state loop) leaves that read no
+// snapshot of its own: one a key.
 void waitForKey() {
-    s.idlePolls = 0;
+    bool snap = !s.snapped;
+    s.snapped = false;
     if (!s.buffer.empty()) {
-        frontend::keyWait(true);
+        frontend::keyWait(snap);
         return;
     }
-    frontend::keyWait(!scriptUsedUp(true));
-    fill(true);
-    while (s.buffer.empty()) fill(true);
+    if (s.source == Source::Terminal) {
+        frontend::keyWait(snap);
+        while (s.buffer.empty()) {
+            int pair = frontend::terminalKey(true);
+            if (pair >= 0) typed(uint16_t(pair));
+        }
+        return;
+    }
+    bool shown = false;
+    if (s.source == Source::Stdin && !scriptHasKey()) {
+        readStdinScript(true, [&] {
+            frontend::keyWait(snap);
+            shown = true;
+        });
+    }
+    if (!scriptHasKey()) scriptEnded();
+    if (!shown) frontend::keyWait(snap);
+    typed(s.script[s.next++].pair);
+}
+
+// The loader's wait: the keyboard test right after a shift-state read, in
+// the second such round in a row.
+bool waitIdiom() {
+    bool round = s.shiftRead;
+    s.shiftRead = false;
+    s.waitRounds = round ? s.waitRounds + 1 : 0;
+    return s.waitRounds >= 2;
 }
 
 }  // namespace
@@ -227,16 +273,21 @@ void startKeyboard(const Options& o) {
     }
 }
 
-bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::string& error,
+bool parseKeyScript(const std::string& text, std::vector<ScriptKey>& keys, std::string& error,
                     size_t offset) {
     using namespace keyboard;
-    pairs.clear();
+    keys.clear();
+    bool ahead = false;
+    auto add = [&](uint16_t pair) {
+        keys.push_back(ScriptKey{pair, ahead});
+        ahead = false;
+    };
     for (size_t i = 0; i < text.size();) {
         char c = text[i];
         if (c == '\n' || c == '\r') { ++i; continue; }
         if (c == '{') {
             if (i + 1 < text.size() && text[i + 1] == '{') {
-                pairs.push_back(detail::pairOfChar('{'));
+                add(pairOfChar('{'));
                 i += 2;
                 continue;
             }
@@ -245,19 +296,23 @@ bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::
                 error = "unclosed '{' at offset " + std::to_string(offset + i);
                 return false;
             }
-            std::string name = text.substr(i + 1, close - i - 1);
-            for (auto& ch : name) ch = char(std::toupper(uint8_t(ch)));
+            std::string name = keyName(text, i, close);
+            if (name == AHEAD) {
+                ahead = true;
+                i = close + 1;
+                continue;
+            }
             auto it = namedKeys().find(name);
             if (it == namedKeys().end()) {
                 error = "unknown key {" + text.substr(i + 1, close - i - 1) + "}";
                 return false;
             }
-            pairs.push_back(it->second);
+            add(it->second);
             i = close + 1;
             continue;
         }
         if (uint8_t(c) < 0x80) {
-            pairs.push_back(detail::pairOfChar(uint8_t(c)));
+            add(pairOfChar(uint8_t(c)));
             ++i;
             continue;
         }
@@ -268,12 +323,29 @@ bool parseKeyScript(const std::string& text, std::vector<uint16_t>& pairs, std::
             error = "character at offset " + std::to_string(offset + at) + " has no PC code";
             return false;
         }
-        pairs.push_back(uint16_t(code));
+        add(uint16_t(code));
+    }
+    if (ahead) {
+        error = "{AHEAD} at the end of the script is followed by no key";
+        return false;
     }
     return true;
 }
 
-void noteActivity() { keyboard::s.idlePolls = 0; }
+void noteActivity() {
+    keyboard::s.shiftRead = false;
+    keyboard::s.waitRounds = 0;
+}
+
+std::optional<uint16_t> pollKey() {
+    using namespace keyboard;
+    ensureMachine();
+    frontend::checkStop();
+    frontend::drawWhenDue();
+    fillForPoll();
+    if (s.buffer.empty()) return std::nullopt;
+    return s.buffer.front();
+}
 
 std::optional<uint16_t> bufferedKey() {
     if (keyboard::s.buffer.empty()) return std::nullopt;
@@ -281,6 +353,7 @@ std::optional<uint16_t> bufferedKey() {
 }
 
 uint16_t takeKey() {
+    keyboard::s.snapped = false;
     uint16_t pair = keyboard::s.buffer.front();
     keyboard::s.buffer.pop_front();
     return pair;
@@ -293,6 +366,7 @@ namespace pc::keyboard {
 uint16_t readKey() {
     detail::ensureMachine();
     frontend::checkStop();
+    detail::noteActivity();
     waitForKey();
     uint16_t pair = s.buffer.front();
     s.buffer.pop_front();
@@ -301,20 +375,27 @@ uint16_t readKey() {
 
 std::optional<uint16_t> peekKey() {
     detail::ensureMachine();
-    frontend::checkStop();
-    frontend::drawWhenDue();
-    fill(false);
-    if (s.buffer.empty() && ++s.idlePolls >= POLLS_BEFORE_WAIT) waitForKey();
-    if (s.buffer.empty()) return std::nullopt;
-    s.idlePolls = 0;
-    return s.buffer.front();
+    bool wait = waitIdiom();
+    if (s.buffer.empty() && wait) {
+        frontend::checkStop();
+        waitForKey();
+        s.snapped = true;  // the read that follows writes none
+    }
+    auto key = detail::pollKey();
+    if (key) s.waitRounds = 0;
+    return key;
 }
 
-uint8_t shiftState() { return s.shift; }
+uint8_t shiftState() {
+    detail::ensureMachine();
+    s.shiftRead = true;
+    return s.shift;
+}
 
 void discardTypeAhead() {
-    if (s.source != Source::Terminal) return;
     s.buffer.clear();
+    s.snapped = false;
+    if (s.source != Source::Terminal) return;
     while (frontend::terminalKey(false) >= 0) {
     }
 }

@@ -265,6 +265,14 @@ uint8_t statusOf(const Target& t) {
     return t.fault == Fault::Offline ? PRN_OFFLINE : PRN_NOPAPER;
 }
 
+// Entry of the status and initialisation calls: a program that polls a port
+// is waiting for it, so a changed screen is drawn.
+void enterPort() {
+    detail::ensureMachine();
+    frontend::drawWhenDue();
+    detail::noteActivity();
+}
+
 // Sends a byte: true when it went through.
 bool send(Target& t, uint8_t ch) {
     frontend::checkStop();
@@ -374,8 +382,7 @@ uint8_t printerSend(uint8_t port, uint8_t ch) {
 // printer that is off line when a program opens it comes on line after K tries.
 // A host target that failed is tried again.
 uint8_t printerInit(uint8_t port) {
-    detail::ensureMachine();
-    frontend::drawWhenDue();
+    enterPort();
     if (port >= 3) return PRN_TIMEOUT;
     Target& t = s.port[port];
     t.untold = false;
@@ -386,8 +393,7 @@ uint8_t printerInit(uint8_t port) {
 }
 
 uint8_t printerStatus(uint8_t port) {
-    detail::ensureMachine();
-    frontend::drawWhenDue();
+    enterPort();
     if (port >= 3) return PRN_TIMEOUT;
     return statusOf(s.port[port]);
 }
@@ -401,8 +407,7 @@ uint8_t lineStatus(const Target& t) {
 }  // namespace
 
 uint16_t serialInit(uint8_t port, uint8_t) {
-    detail::ensureMachine();
-    frontend::drawWhenDue();
+    enterPort();
     if (port >= 2) return uint16_t(COM_TIMEOUT << 8);
     Target& t = s.port[3 + port];
     t.untold = false;
@@ -421,8 +426,7 @@ uint8_t serialSend(uint8_t port, uint8_t ch) {
 }
 
 uint16_t serialStatus(uint8_t port) {
-    detail::ensureMachine();
-    frontend::drawWhenDue();
+    enterPort();
     if (port >= 2) return uint16_t(COM_TIMEOUT << 8);
     Target& t = s.port[3 + port];
     return uint16_t(lineStatus(t) << 8 | (faultActive(t) ? 0 : MODEM_READY));

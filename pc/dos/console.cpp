@@ -63,7 +63,6 @@ uint8_t nextChar(uint16_t pair) {
 void serviceCall() {
     detail::ensureMachine();
     frontend::pollTerminal();
-    detail::noteActivity();
     checkBreak();
 }
 
@@ -94,6 +93,7 @@ void setBreakHandler(BreakHandler h) {
 BreakHandler breakHandler() { return s.handler; }
 
 void checkBreak() {
+    detail::noteActivity();  // every DOS call passes here
     frontend::checkStop();
     frontend::drawWhenDue();
     if (!breakFlag || s.inHandler) return;
@@ -163,7 +163,7 @@ int directConsoleInput() {
         return scan;
     }
     if (int c = owedBreakChar(); c >= 0) return c;
-    auto key = keyboard::peekKey();
+    auto key = detail::pollKey();
     if (!key) return -1;
     return nextChar(detail::takeKey());
 }

@@ -94,9 +94,9 @@ TEST(GetKey, InsertToggleFollowsTheBios) {
 }
 
 TEST(ReadKey, CtrlBreakIsCharacterThree) {
-    Keys k("x{CTRL-BREAK}");
+    Keys k("{AHEAD}x{CTRL-BREAK}");
     uint8_t ch, scan;
-    EXPECT_TRUE(KB_KEYREADY());
+    EXPECT_TRUE(KB_KEYREADY());  // typed ahead
     KB_READKEY(ch, scan);
     EXPECT_EQ(ch, 'x');
     EXPECT_EQ(scan, 45);

@@ -38,7 +38,7 @@ std::string screenRow(int r) {
 }  // namespace
 
 TEST(Syx000, ConsoleInAndKeyReady) {
-    pc::TestMachine m({"--keys=k"});
+    pc::TestMachine m({"--keys={AHEAD}k"});  // typed before the program looks
     EXPECT_EQ(SY_KEYREADY(), 1u);
     EXPECT_EQ(SY_KEYREADY(), 1u);  // the key stays
     EXPECT_EQ(SY_CONSOLEIN(), 'k');
@@ -49,7 +49,7 @@ TEST(Syx000, ConsoleInAndKeyReady) {
 TEST(Syx000, ConsoleInAfterACtrlBreakReadFromTheBiosTakesNoKey) {
     // The keyboard unit reads Ctrl-Break (0000h) from the BIOS and then takes
     // DOS's pending Ctrl-C with one SY_CONSOLEIN: the next key stays.
-    pc::TestMachine m({"--keys={CTRL-BREAK}y"});
+    pc::TestMachine m({"--keys={CTRL-BREAK}{AHEAD}y"});
     SY_BREAKOFF();
     REG_BLOCK r;
     r.AX = 0x0000;
@@ -179,7 +179,7 @@ TEST(Syx000, CopyFileKeepsDateAndTime) {
 }
 
 TEST(Syx000, InterruptsReachTheVideoKeyboardAndDos) {
-    pc::TestMachine m({"--keys={F9}", "--date=1995-12-24", "--time=08:09:10", "--date-order=ymd"});
+    pc::TestMachine m({"--keys={AHEAD}{F9}", "--date=1995-12-24", "--time=08:09:10", "--date-order=ymd"});
     REG_BLOCK r;
     r.AX = 0x0200; r.DX = 0x0503;  // cursor to row 5, column 3
     SY_INTERRUPT(0x10, r);

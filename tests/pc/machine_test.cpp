@@ -72,6 +72,20 @@ TEST(Machine, StdinIsReadAsFarAsTheProgramNeeds) {
     EXPECT_NE(cut.out.find("key script on stdin: unclosed '{' at offset 2"), std::string::npos) << cut.out;
 }
 
+TEST(Machine, PollsTakeNoScriptKeyUnlessItIsTypedAhead) {
+    // However many polls come first, the script's key goes to the wait; one
+    // typed ahead is seen by the first poll.
+    auto r = shell(prog() + " --keys=a poll");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "polled 0\nkey 1E61\n");
+    r = shell(prog() + " '--keys={AHEAD}xa' poll");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "polled 2\nkey 1E61\n");   // the BIOS test saw x, then DOS 06h took it
+    r = shell(prog() + " --keys= poll", true);    // no key for the wait: the end
+    EXPECT_EQ(r.status, 124);
+    EXPECT_EQ(r.out, "polled 0\nkeyboard input ended\n");
+}
+
 TEST(Machine, OptionsHelpVersionAndErrors) {
     auto help = shell(prog() + " --help");
     EXPECT_EQ(help.status, 0);

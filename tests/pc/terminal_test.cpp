@@ -3,6 +3,10 @@
 // tmux is not installed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include <unistd.h>
 
 #include "pctest.h"
@@ -129,4 +133,40 @@ TEST(Terminal, TheFinalScreenStaysOnTheTerminalAfterTheProgram) {
     ASSERT_TRUE(t.waitFor("[ended 0]"));
     std::string screen = t.capture();
     EXPECT_EQ(screen.rfind("***\n\nkey 1E61\nkey 011B\n[ended 0]\n", 0), 0u) << screen;
+}
+
+// On a terminal a poll with no key there answers none at once; the loader's
+// wait (shift state, then a test, again and again) blocks without using the
+// processor until a key comes.
+TEST(Terminal, PollsGoOnAndTheShiftStateLoopWaitsWithoutSpinning) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    pctest::TempDir d;
+    Tmux t("TERM=xterm " + prog() + " poll");
+    ASSERT_TRUE(t.waitFor("polled 0"));
+    t.keys("a");
+    EXPECT_TRUE(t.waitFor("[ended 0]"));
+    EXPECT_NE(t.capture().find("key 1E61"), std::string::npos);
+
+    Tmux w("sh -c 'echo $$ >" + d.file("pid") + "; TERM=xterm exec " + prog() + " shiftwait'");
+    ASSERT_TRUE(w.waitFor("waiting"));
+    std::string pid = d.read("pid");
+    pid.erase(pid.find_last_not_of("\n") + 1);
+    auto cpuTicks = [&] {
+        // utime + stime, fields 14 and 15 of /proc/PID/stat
+        std::ifstream file("/proc/" + pid + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (stat.find(')') == std::string::npos) return -1L;
+        std::istringstream in(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; i <= 15 && in >> field; ++i)
+            if (i >= 14) ticks += std::stol(field);
+        return ticks;
+    };
+    long before = cpuTicks();
+    ASSERT_GE(before, 0) << "no process " << pid;
+    usleep(1000000);
+    EXPECT_LT(cpuTicks() - before, 20) << "the wait spins";
+    w.keys("b");
+    EXPECT_TRUE(w.waitFor("key 3062"));
 }

@@ -12,6 +12,10 @@
 //   idle HOW FILE  show "one", at once "two" under it, then wait in the way
 //            HOW says (sleep, clock, ticks, printer, serial) until FILE
 //            exists; then show "done" and wait for a key
+//   poll     test the keyboard 100,000 times (BIOS 16h/01h and DOS 06h), say
+//            "polled N" (N the keys the tests saw), then show the next key
+//   shiftwait  say "waiting", wait for a key as the loader does (shift state,
+//            then a keyboard test, until there is a key), show it
 //   colours  every attribute on a cell of its own (row = attribute / 16,
 //            column = 2 * (attribute % 16)), then wait for a key
 #include <cstdio>
@@ -31,15 +35,19 @@ namespace {
 
 void say(const std::string& text) { pc::dos::consoleWrite(text); }
 
+void showKey(uint16_t key) {
+    char line[32];
+    std::snprintf(line, sizeof line, "key %04X\r\n", key);
+    say(line);
+}
+
 int echo() {
     pc::video::setCursor(0, 0);
     pc::video::writeCell('*', 0x1E, 3);
     pc::video::setCursor(2, 0);
     for (;;) {
         uint16_t key = pc::keyboard::readKey();
-        char line[32];
-        std::snprintf(line, sizeof line, "key %04X\r\n", key);
-        say(line);
+        showKey(key);
         if (key == 0x011B) return 0;
     }
 }
@@ -78,6 +86,27 @@ int idle(const std::string& how, const std::string& file) {
     return 0;
 }
 
+int poll() {
+    int seen = 0;
+    for (int i = 0; i < 100000; ++i) {
+        if (pc::keyboard::peekKey()) ++seen;
+        if (pc::dos::directConsoleInput() >= 0) ++seen;
+    }
+    say("polled " + std::to_string(seen) + "\r\n");
+    showKey(pc::keyboard::readKey());
+    return 0;
+}
+
+int shiftWait() {
+    say("waiting\r\n");
+    for (;;) {
+        pc::keyboard::shiftState();
+        if (pc::keyboard::peekKey()) break;
+    }
+    showKey(pc::keyboard::readKey());
+    return 0;
+}
+
 int program(const std::vector<std::string>& words) {
     std::string what = words.empty() ? "echo" : words[0];
     if (what == "echo") return echo();
@@ -108,6 +137,8 @@ int program(const std::vector<std::string>& words) {
         for (;;) pc::dos::getDate();
     }
     if (what == "colours") return colours();
+    if (what == "poll") return poll();
+    if (what == "shiftwait") return shiftWait();
     if (what == "idle" && words.size() > 2) return idle(words[1], words[2]);
     if (what == "break") {
         for (;;) pc::dos::consoleInputNoEchoBreak();
@@ -119,5 +150,5 @@ int program(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE]", program);
+    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait]", program);
 }

@@ -135,8 +135,9 @@ TEST_F(W5Exit, OperatorInterrupt) {
     std::string cleanBytes = read("lpt1.out");
     std::filesystem::remove(dir / "lpt1.out");
 
-    // Esc while a band is drawn, then Enter: the program goes on.
-    W5Result resumed = run("{ESC}{ENTER}", {"sys", "PIC.INT"});
+    // Esc typed ahead, seen by the poll before the band's first element line,
+    // then Enter: the program goes on.
+    W5Result resumed = run("{AHEAD}{ESC}{ENTER}", {"sys", "PIC.INT"});
     EXPECT_EQ(resumed.code, 0);
     EXPECT_EQ(resumed.waitRow(0).rfind("W599  User Interrupt. [ENTER to continue, ESC to exit.] ", 0),
               0u) << resumed.waitRow(0);
@@ -144,7 +145,7 @@ TEST_F(W5Exit, OperatorInterrupt) {
     std::filesystem::remove(dir / "lpt1.out");
 
     // Esc in the dialog: job end, the file deleted, 98, no further key.
-    for (const char* keys : {"{ESC}{ESC}", "{CTRL-BREAK}{ESC}"}) {
+    for (const char* keys : {"{AHEAD}{ESC}{ESC}", "{AHEAD}{CTRL-BREAK}{ESC}"}) {
         SCOPED_TRACE(keys);
         W5Result r = run(keys, {"sys", "PIC.INT", "D"});
         EXPECT_EQ(r.code, 98);
@@ -216,7 +217,7 @@ TEST_F(W5Exit, FatalMessages) {
         write("PIC.INT", c.picture);
         write("sys/PARAMS.DAT",
               c.params.empty() ? sample : "S3 007 015 112\r\n" + c.params[0] + "\r\n");
-        W5Result r = run(afterPolls("{ENTER}"), {"sys", "PIC.INT", "D"});
+        W5Result r = run("{ENTER}", {"sys", "PIC.INT", "D"});
         EXPECT_EQ(r.code, 99);
         EXPECT_EQ(r.waitRow(0), c.message + kEnterSign + std::string(80 - c.message.size() - 4, ' '));
         EXPECT_FALSE(exists("PIC.INT"));   // the intermediate file was open: "D" deletes it

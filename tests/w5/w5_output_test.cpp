@@ -114,11 +114,72 @@ TEST_F(W5Output, NotOnLineInsideAGraphicsLineResumesAfterTheBytesSent) {
     const std::string clean = read("lpt1.out");
     ASSERT_GT(clean.size(), 2000u);
     std::filesystem::remove(dir / "lpt1.out");
-    W5Result r = run(afterPolls("{ENTER}", 100) + "{ENTER}", {"sys", "ORDERS.INT"},
+    W5Result r = run("{ENTER}{ENTER}", {"sys", "ORDERS.INT"},
                      {"--lpt1=fault:offline,at=1500,times=2:lpt1.out"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.waitRow(0).rfind("W5 Output device is not on-line.", 0), 0u) << r.waitRow(0);
     EXPECT_EQ(read("lpt1.out"), clean);
+}
+
+// However many rows come before it, the not-on-line dialog gets the script's
+// next key: the keyboard polls between the rows take none.
+TEST_F(W5Output, EnterAnswersTheNotOnLineDialogWhereverItComes) {
+    std::filesystem::copy_file(std::filesystem::path(WB_SOURCE_DIR) / "sample/pictures/ORDERS.INT",
+                               dir / "ORDERS.INT");
+    params({"PL 066", "PO PIN8,A,LPT1"});
+    ASSERT_EQ(run("", {"sys", "ORDERS.INT"}).code, 0);
+    const std::string clean = read("lpt1.out");
+    ASSERT_GT(clean.size(), 60000u);
+    std::filesystem::remove(dir / "lpt1.out");
+    for (int at : {1, 1500, 30000, 60000}) {
+        SCOPED_TRACE(at);
+        W5Result r = run("{ENTER}", {"sys", "ORDERS.INT"},
+                         {"--lpt1=fault:offline,at=" + std::to_string(at) + ",times=1:lpt1.out"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.waitRow(0).rfind("W5 Output device is not on-line.", 0), 0u) << r.waitRow(0);
+        EXPECT_TRUE(read("lpt1.out") == clean);
+        std::filesystem::remove(dir / "lpt1.out");
+    }
+}
+
+// Rows that send nothing (a page printer without slot 6, a pin printer
+// without slots 6 to 8) have only the keyboard poll between them: the job
+// runs headless to its end, with a key script or with stdin that gives no
+// keys (ended, or a pipe left open, as another program starts it).
+TEST_F(W5Output, RowsThatSendNothingPrintHeadlessToTheEnd) {
+    std::filesystem::copy_file(std::filesystem::path(WB_SOURCE_DIR) / "sample/pictures/ORDERS.INT",
+                               dir / "ORDERS.INT");
+    write("sys/PCLN.GHF", stripSlots(read("sys/PCL.GHF"), "6"));
+    write("sys/PIN8N.GHF", stripSlots(read("sys/PIN8.GHF"), "678"));
+    params({"PL 066", "PO PCL,A,LPT1"});
+    ASSERT_EQ(run("", {"sys", "ORDERS.INT"}).code, 0);
+    std::string withRows = read("lpt1.out");
+    for (size_t at; (at = withRows.find("\x1b*b0W")) != std::string::npos;) withRows.erase(at, 5);
+    for (const char* hardware : {"PCLN", "PIN8N"}) {
+        SCOPED_TRACE(hardware);
+        params({"PL 066", std::string("PO ") + hardware + ",A,LPT1"});
+        std::filesystem::remove(dir / "lpt1.out");
+        W5Result r = run("", {"sys", "ORDERS.INT"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::string bytes = read("lpt1.out");
+        if (std::string(hardware) == "PCLN") {
+            EXPECT_TRUE(bytes == withRows) << bytes.size() << " bytes, not " << withRows.size();
+        }
+        EXPECT_GT(bytes.size(), 40000u);
+        // Without --keys, stdin is the key script: one that has ended, and a
+        // pipe that stays open and gives nothing.
+        const std::string w5 = std::string(WB_BIN_DIR) + "/w5 --lpt1=stdin.out sys ORDERS.INT";
+        for (const std::string& stdinOf : {std::string("</dev/null"), std::string("<fifo")}) {
+            SCOPED_TRACE(stdinOf);
+            std::filesystem::remove(dir / "stdin.out");
+            write("run.sh", "rm -f fifo; mkfifo fifo; sleep 30 >fifo & writer=$!\n"
+                            "timeout 30 " + w5 + " " + stdinOf + "; echo $? >rc\n"
+                            "exec 3<fifo; kill $writer; rm -f fifo\n");
+            ASSERT_EQ(std::system(("cd " + dir.string() + " && sh run.sh >/dev/null 2>&1").c_str()), 0);
+            EXPECT_EQ(read("rc"), "0\n");
+            EXPECT_TRUE(read("stdin.out") == bytes) << read("stdin.out").size() << " bytes";
+        }
+    }
 }
 
 // A printer that is off line when the program starts and comes on line: the
@@ -162,7 +223,7 @@ TEST_F(W5Output, FormPromptWithManualFeed) {
     // The first prompt comes before any poll; the second after those of page 1.
     params({"PL 003", "PO FRAME,B,LPT1"});
     const std::string prompt = "W5 Insert new form now. [ENTER to continue, ESC to exit.] ";
-    W5Result r = run("{ENTER}" + afterPolls("{ENTER}"), {"sys", "PIC.INT"});
+    W5Result r = run("{ENTER}{ENTER}", {"sys", "PIC.INT"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.waitRow(0).rfind(prompt, 0), 0u) << r.waitRow(0);
     EXPECT_EQ(r.waitRow(1).rfind(prompt, 0), 0u) << r.waitRow(1);   // before every page
@@ -229,6 +290,24 @@ TEST_F(W5Output, SampleHardwareFiles) {
 
 namespace {
 
+// A printer port whose host target fails: a full disk fails the first byte
+// and the not-on-line dialog asks; a command that stops reading after ten
+// bytes leaves the rest unread, which the end says with an exit status of 1.
+TEST_F(W5Output, PrinterTargetsThatFailAreNeverTakenForSuccess) {
+    params({"PO FRAME,A,LPT1"});
+    // Esc, Enter on "W599  User abort."; the job end fails too: Esc, Enter again.
+    W5Result full = run("{ESC}{ENTER}{ESC}{ENTER}", {"sys", "PIC.INT"}, {"--lpt1=/dev/full"});
+    EXPECT_EQ(full.code, 99);
+    EXPECT_EQ(full.waitRow(0).rfind("W5 Output device is not on-line.", 0), 0u) << full.waitRow(0);
+    EXPECT_EQ(full.waitRow(1), "W599  User abort." + kEnterSign + std::string(80 - 17 - 4, ' '));
+
+    W5Result piped = run("", {"sys", "PIC.INT"}, {"--lpt1=|head -c 10 >head.out"});
+    EXPECT_EQ(piped.code, 1);
+    EXPECT_EQ(piped.err.rfind("w5: LPT1 (|head -c 10 >head.out): the command ended leaving ", 0), 0u)
+        << piped.err;
+    EXPECT_EQ(read("head.out"), kFramed.substr(0, 10));
+}
+
 TEST_F(W5Output, FileDeviceFailures) {
     // A full disk: the probe byte does not go.
     if (std::filesystem::exists("/dev/full")) {
@@ -266,12 +345,13 @@ TEST_F(W5Output, SerialPortRetriesWithinItsTimeOut) {
               0u) << r.waitRow(0);
     EXPECT_EQ(read("com.out"), std::string(1, '\0') + kFramed);
 
-    // Without a limit the program waits for the port; Esc opens the interrupt
-    // dialog there, and Esc in it ends with 98 (a second time while the job
-    // end waits, when the termination is already under way).
+    // Without a limit the program waits for the port, polling the keyboard;
+    // Esc typed ahead opens the interrupt dialog there, and Esc in it ends
+    // with 98 (a second time while the job end waits, when the termination
+    // is already under way).
     std::filesystem::remove(dir / "com.out");
     params({"PO FRAME,A,COM", "CP 1,2400,O,8,1,9999"});
-    r = run("{ESC}{ESC}{ESC}{ESC}", {"sys", "PIC.INT"},
+    r = run("{AHEAD}{ESC}{ESC}{AHEAD}{ESC}{ESC}", {"sys", "PIC.INT"},
             {"--com1=fault:offline,at=12:com.out"});
     EXPECT_EQ(r.code, 98);
     EXPECT_EQ(r.waitRow(0).rfind("W599  User Interrupt. [ENTER to continue, ESC to exit.] ", 0), 0u)

@@ -25,8 +25,19 @@ std::string crlf(std::initializer_list<std::string> lines) {
     return s;
 }
 
-std::string afterPolls(const std::string& keys, int slack) {
-    return std::string(size_t(slack), 'x') + keys;
+std::string stripSlots(const std::string& hardware, const std::string& slots) {
+    std::string out;
+    size_t at = 0;
+    while (at < hardware.size()) {
+        size_t end = hardware.find('\n', at);
+        end = end == std::string::npos ? hardware.size() : end + 1;
+        std::string line = hardware.substr(at, end - at);
+        bool drop = line.size() > 2 && line[0] == 'E' && line[2] == ',' &&
+                    slots.find(line[1]) != std::string::npos;
+        if (!drop) out += line;
+        at = end;
+    }
+    return out;
 }
 
 void W5Test::SetUp() {

@@ -50,10 +50,6 @@ protected:
 // Lines joined with CR LF.
 std::string crlf(std::initializer_list<std::string> lines);
 
-// The key script for a wait that comes after keyboard polls (one before every
-// element line of a band, one before every raster row or pass group): a poll
-// takes the next key of the script at once, so `slack` filler keys go first.
-// The polls take the fillers they need, and the wait beeps at the rest and
-// ignores them until `keys` come; the script does not depend on the number of
-// polls.
-std::string afterPolls(const std::string& keys, int slack = 16);
+// A hardware file without the control sequences of the slots named (their
+// "E" lines), e.g. "678".
+std::string stripSlots(const std::string& hardware, const std::string& slots);

@@ -1,0 +1,43 @@
+// The load report on a printer whose host target fails, as a user meets it:
+// the loader's own printer dialog, and the report whole once the target works.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "r83_support.h"
+
+using r83test::WorkDir;
+
+namespace {
+
+const char* const SAMPLE = "sample/dif/VESKDIF.001";
+
+// The printer is a link to a full disk: the first byte of the report fails
+// and the dialog asks; the keys come from stdin, which gives Enter only once
+// the dialog is on the screen and the link points at a file. The retry
+// prints the whole report there, as a clean run does.
+TEST(Printer, AFullDiskShowsTheDialogAndTheRetryPrintsTheWholeReport) {
+    WorkDir w;
+    w.copySource(SAMPLE, "VESKDIF.001");
+    ASSERT_EQ(w.r83("{F9}{F9}").status, 0);
+    const std::string clean = w.read("REPORT.TXT");
+    ASSERT_GT(clean.size(), 500u);
+    std::filesystem::remove(w / "REPORT.TXT");
+    std::filesystem::remove(w / "VESK.DES");
+    ASSERT_EQ(symlink("/dev/full", (w / "LPT.LNK").c_str()), 0);
+    w.write("run.sh",
+            "{ printf '{F9}{F9}'\n"
+            "  for i in $(seq 200); do grep -q 'Please check the printer' SCREENS.TXT 2>/dev/null && break; sleep 0.05; done\n"
+            "  ln -sfn PRINTED.TXT LPT.LNK; printf '{ENTER}'; } |\n"
+            "timeout 60 " WB_BIN_DIR "/r83 --date=1987-03-10 --date-order=dmy --db=VESK.DES"
+            " --lpt1=LPT.LNK --screen=SCREENS.TXT -- SYS NOPTR\n");
+    r83test::Result r = r83test::runCommand("cd " + w.path().string() + " && sh run.sh");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(w.read("SCREENS.TXT").find("Please check the printer  (\u25c4\u2518 - Continue/Esc - Output to screen)"),
+              std::string::npos);
+    EXPECT_TRUE(w.read("PRINTED.TXT") == clean) << w.read("PRINTED.TXT");
+}
+
+}  // namespace
