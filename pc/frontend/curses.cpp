@@ -1,8 +1,8 @@
-// The ncurses front end of the PC stand-in: draws the 80x25 buffer
-// on a terminal (CP437 shown as Unicode, the 16 PC colours and blink as far as
-// the terminal has them, the cursor visible or hidden by its shape) and
-// decodes the terminal's keys (function keys, arrows, Shift-Tab, Ctrl and Alt
-// with letters) into the pairs a PC keyboard gives.
+// The ncurses front end of the PC stand-in: draws the 80x25 buffer on a
+// terminal (CP437 shown as Unicode, the 16 PC colours and blink as far as the
+// terminal has them, the cursor visible or hidden by its shape) and reads the
+// terminal's keys as they come, escape sequences whole, for the key decoder
+// (pc/frontend/termkeys.h) to make the pairs a PC keyboard gives.
 #include "pc/frontend/curses.h"
 
 #include <cctype>
@@ -16,6 +16,7 @@
 #include "pc/bios/video.h"
 #include "pc/cp437.h"
 #include "pc/detail.h"
+#include "pc/frontend/termkeys.h"
 
 namespace pc::frontend::curses {
 namespace {
@@ -27,12 +28,14 @@ enum class Palette { Mono, Eight, Sixteen };
 struct State {
     SCREEN* screen = nullptr;
     Palette palette = Palette::Mono;
+    termkeys::Keys keys;
 };
 State s;
 volatile std::sig_atomic_t up = 0;
 
-// Key codes of our own for terminal sequences ncurses has no name for.
-constexpr int KEY_CTRL_LEFT = KEY_MAX + 1, KEY_CTRL_RIGHT = KEY_MAX + 2;
+// How long the bytes of an escape sequence may be apart: an Esc that nothing
+// follows within it is the Esc key.
+constexpr int SEQUENCE_GAP_MS = 50;
 
 const short pcToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                              COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -68,13 +71,28 @@ void initPairs(Palette p) {
         }
 }
 
+// How light a PC colour (0-15) looks: its luma, from the colours of the PC's
+// colour display, in thousandths.
+int lumaOf(int colour) {
+    static const uint8_t rgb[16][3] = {
+        {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+        {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+    const uint8_t* c = rgb[colour & 15];
+    return 299 * c[0] + 587 * c[1] + 114 * c[2];
+}
+
 // How a PC attribute is drawn: the colour pair and the terminal attributes.
+// Without colours, a background lighter than its foreground shows as reverse
+// video (a title bar, a message line keep their look), a bright foreground
+// as bold.
 void attributeOf(uint8_t attr, attr_t& a, short& pair) {
     int fg = attr & 0x0F, bg = (attr >> 4) & 7;
     a = A_NORMAL;
     pair = 0;
     if (s.palette == Palette::Mono) {
-        if (bg != 0 && fg == 0) a |= A_REVERSE;
+        if (lumaOf(bg) > lumaOf(fg)) a |= A_REVERSE;
         if (fg & 8) a |= A_BOLD;
     } else {
         if (s.palette == Palette::Eight) {
@@ -86,42 +104,27 @@ void attributeOf(uint8_t attr, attr_t& a, short& pair) {
     if (attr & 0x80) a |= A_BLINK;
 }
 
-// The terminal's key as a PC key pair; -1 for none.
-int decodeKey(wint_t ch, bool isKeyCode) {
-    if (isKeyCode) {
-        if (ch >= KEY_F(1) && ch <= KEY_F(10)) return (0x3B + int(ch - KEY_F(1))) << 8;
-        if (ch >= KEY_F(11) && ch <= KEY_F(20)) return (0x54 + int(ch - KEY_F(11))) << 8;  // Shift-F1..F10
-        switch (ch) {
-        case KEY_UP: return 0x4800;
-        case KEY_DOWN: return 0x5000;
-        case KEY_LEFT: return 0x4B00;
-        case KEY_RIGHT: return 0x4D00;
-        case KEY_HOME: return 0x4700;
-        case KEY_END: return 0x4F00;
-        case KEY_PPAGE: return 0x4900;
-        case KEY_NPAGE: return 0x5100;
-        case KEY_IC: return 0x5200;
-        case KEY_DC: return 0x5300;
-        case KEY_BTAB: return 0x0F00;
-        case KEY_BACKSPACE: return 0x0E08;
-        case KEY_ENTER: return 0x1C0D;
-        case KEY_CTRL_LEFT: return 0x7300;
-        case KEY_CTRL_RIGHT: return 0x7400;
-        case KEY_RESIZE: clearok(stdscr, TRUE); draw(); return -1;
-        default: return -1;
-        }
+}  // namespace
+
+namespace {
+
+// The key strings of the terminal's description, and its erase character
+// (what its Backspace key sends).
+void learnTerminalKeys() {
+    static const struct { const char* name; uint16_t pair; } named[] = {
+        {"kf1", 0x3B00}, {"kf2", 0x3C00}, {"kf3", 0x3D00}, {"kf4", 0x3E00}, {"kf5", 0x3F00},
+        {"kf6", 0x4000}, {"kf7", 0x4100}, {"kf8", 0x4200}, {"kf9", 0x4300}, {"kf10", 0x4400},
+        {"kf11", 0x8500}, {"kf12", 0x8600}, {"kcuu1", 0x4800}, {"kcud1", 0x5000},
+        {"kcub1", 0x4B00}, {"kcuf1", 0x4D00}, {"khome", 0x4700}, {"kend", 0x4F00},
+        {"kpp", 0x4900}, {"knp", 0x5100}, {"kich1", 0x5200}, {"kdch1", 0x5300},
+        {"kcbt", 0x0F00}, {"kent", 0x1C0D},
+    };
+    for (const auto& k : named) {
+        const char* str = tigetstr(const_cast<char*>(k.name));
+        if (str && str != reinterpret_cast<char*>(-1)) s.keys.addTerminalString(str, k.pair);
     }
-    switch (ch) {
-    case 3: return 0x0000;  // Ctrl-C: the terminal's Ctrl-Break
-    case 8: case 127: return 0x0E08;
-    case 9: return 0x0F09;
-    case 13: case 10: return 0x1C0D;
-    case 27: return 0x011B;
-    default: break;
-    }
-    if (ch >= 1 && ch <= 26) return int(detail::pairOfChar(uint8_t('A' + ch - 1)) & 0xFF00) | int(ch);
-    int code = cp437::fromUnicode(char32_t(ch), false);
-    return code < 0 ? -1 : detail::pairOfChar(uint8_t(code));
+    char erase = erasechar();
+    s.keys.setErase(erase == 8 ? 8 : 127);
 }
 
 }  // namespace
@@ -148,12 +151,11 @@ bool start(std::string& why) {
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    set_escdelay(25);
-    define_key("\033[1;5D", KEY_CTRL_LEFT);
-    define_key("\033[1;5C", KEY_CTRL_RIGHT);
-    define_key("\033[5D", KEY_CTRL_LEFT);
-    define_key("\033[5C", KEY_CTRL_RIGHT);
+    // The keys' escape sequences come as they are: the decoder reads them
+    // whole, so that none it does not know becomes Esc and stray keys.
+    keypad(stdscr, FALSE);
+    s.keys = termkeys::Keys{};
+    learnTerminalKeys();
     s.palette = choosePalette();
     initPairs(s.palette);
     return true;
@@ -210,28 +212,71 @@ void restoreFromSignal() {
     up = 0;
 }
 
+namespace {
+
+// The terminal resized: draw the screen for its new size.
+void resized() {
+    clearok(stdscr, TRUE);
+    draw();
+}
+
+// Reads one character of the terminal; waits at most `ms` (-1: without end).
+// 0 when none came; -1 for a character that is no key (a resize).
+int nextChar(int ms, char32_t& ch) {
+    wtimeout(stdscr, ms);
+    wint_t c = 0;
+    int r = wget_wch(stdscr, &c);
+    if (r == ERR) return 0;
+    if (r == KEY_CODE_YES) {
+        if (c == KEY_RESIZE) resized();
+        return -1;
+    }
+    ch = char32_t(c);
+    return 1;
+}
+
+// The key an Esc starts: the sequence after it read whole (within the gap
+// between its bytes), or the Esc key when nothing follows in time. A sequence
+// that is not known, or is broken off, is dropped with the bell: -1.
+int escapeKey() {
+    std::string seq;
+    for (;;) {
+        char32_t ch = 0;
+        int got = nextChar(SEQUENCE_GAP_MS, ch);
+        if (got < 0) continue;
+        if (got == 0 && seq.empty()) return 0x011B;
+        if (got == 0) {
+            // Broken off: one character after Esc is Alt with it (Alt-O,
+            // Alt-[ that no sequence followed); more is no key.
+            int pair = seq.size() == 1 ? s.keys.sequence(seq) : -1;
+            if (pair >= 0) return pair;
+            break;
+        }
+        if (seq.empty() && ch == 27) {
+            unget_wch(27);   // Esc, and another starts
+            return 0x011B;
+        }
+        seq += ch < 0x80 ? char(ch) : '\x7F';
+        if (termkeys::scan(seq) == termkeys::Scan::Complete) {
+            int pair = s.keys.sequence(seq);
+            if (pair >= 0) return pair;
+            break;
+        }
+    }
+    beep();
+    return -1;
+}
+
+}  // namespace
+
 int key(bool wait) {
     if (!s.screen) return -1;
     for (;;) {
-        wtimeout(stdscr, wait ? -1 : 0);
-        wint_t ch = 0;
-        int r = wget_wch(stdscr, &ch);
-        if (r == ERR) {
-            if (wait) continue;
-            return -1;
-        }
-        if (r == OK && ch == 27) {
-            // Esc followed at once by a letter is how terminals send Alt-letter.
-            wtimeout(stdscr, 30);
-            wint_t next = 0;
-            int r2 = wget_wch(stdscr, &next);
-            if (r2 == OK && next < 128 && std::isalpha(int(next)))
-                return detail::pairOfChar(uint8_t(std::toupper(int(next)))) & 0xFF00;
-            if (r2 == KEY_CODE_YES) ungetch(int(next));
-            else if (r2 == OK) unget_wch(wchar_t(next));
-            return 0x011B;
-        }
-        int pair = decodeKey(ch, r == KEY_CODE_YES);
+        char32_t ch = 0;
+        int got = nextChar(wait ? -1 : 0, ch);
+        if (got == 0 && !wait) return -1;
+        if (got <= 0) continue;
+        int pair = ch == 27 ? escapeKey() : s.keys.character(ch);
         if (pair >= 0) return pair;
         if (!wait) return -1;
     }

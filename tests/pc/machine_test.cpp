@@ -89,7 +89,7 @@ TEST(Machine, PollsTakeNoScriptKeyUnlessItIsTypedAhead) {
 TEST(Machine, OptionsHelpVersionAndErrors) {
     auto help = shell(prog() + " --help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: pc_testprog [machine options] [--] [echo|"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: pc_testprog [machine options] [--] [echo [FILE]|"), std::string::npos);
     for (const char* opt : {"--drive=L:DIR", "--lpt1=", "--com2", "--db=PATH", "--no-db", "--db-int=HEX",
                             "--keys=TEXT", "--screen=FILE", "--screen-attr=FILE", "--date=YYYY-MM-DD",
                             "--date-order", "--memory=BYTES", "--version"})

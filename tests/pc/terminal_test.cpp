@@ -170,3 +170,67 @@ TEST(Terminal, PollsGoOnAndTheShiftStateLoopWaitsWithoutSpinning) {
     w.keys("b");
     EXPECT_TRUE(w.waitFor("key 3062"));
 }
+
+// Every key a sequence of its own, whatever the terminal's description knows:
+// tmux sends xterm's sequences inside a vt100, a Linux console and an xterm
+// alike; the Linux console's F1 and vt100's PF1 come as raw bytes; sequences
+// no terminal sends are dropped whole, never read as Esc and stray keys.
+TEST(Terminal, KeysAreDecodedWholeUnderVt100LinuxAndXterm) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    struct Key { const char* tmux; const char* pair; };   // "" pair: no key
+    const Key keys[] = {
+        {"F1", "3B00"}, {"F9", "4300"}, {"F10", "4400"}, {"F11", "8500"}, {"F12", "8600"},
+        {"S-F1", "5400"}, {"C-F3", "6000"}, {"Home", "4700"}, {"End", "4F00"}, {"PPage", "4900"},
+        {"NPage", "5100"}, {"IC", "5200"}, {"DC", "5300"}, {"Up", "4800"}, {"Down", "5000"},
+        {"Left", "4B00"}, {"Right", "4D00"}, {"C-Left", "7300"}, {"C-Right", "7400"},
+        {"C-Up", "8D00"}, {"BTab", "0F00"}, {"BSpace", "0E08"}, {"C-h", "0E7F"}, {"M-x", "2D00"},
+        {"-H 1b 5b 5b 41", "3B00"},        // the Linux console's F1
+        {"-H 1b 4f 50", "3B00"},           // vt100's PF1
+        {"-H 1b 5b 39 39 7e", ""},         // Esc [ 9 9 ~
+        {"-H 1b 5b 31 3b 39 58", ""},      // Esc [ 1 ; 9 X
+        {"a", "1E61"},
+    };
+    for (const char* term : {"vt100", "linux", "xterm"}) {
+        SCOPED_TRACE(term);
+        if (!haveTerminalType(term)) continue;
+        pctest::TempDir d;
+        Tmux t(std::string("TERM=") + term + " " + prog() + " echo " + d.file("keys"));
+        ASSERT_TRUE(t.waitFor("***"));
+        std::string expected;
+        for (const Key& k : keys) {
+            t.keys(k.tmux);
+            if (*k.pair) expected += std::string("key ") + k.pair + "\n";
+        }
+        t.keys("Escape");   // alone: the Esc key, after the short delay
+        ASSERT_TRUE(t.waitFor("[ended 0]")) << t.capture();
+        EXPECT_EQ(d.read("keys"), expected + "key 011B\n");
+    }
+}
+
+// Without colours (a vt100), an attribute whose background is lighter than
+// its foreground shows in reverse video: black on grey, blue on cyan; a
+// bright foreground is bold.
+TEST(Terminal, WithoutColoursALighterBackgroundShowsInReverse) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    if (!haveTerminalType("vt100")) GTEST_SKIP() << "no vt100 description";
+    // Each PC colour's place when the sixteen are ordered by lightness:
+    // black, blue, red, magenta, dark grey, green, brown, light blue, cyan,
+    // light red, light magenta, grey, light green, light cyan, yellow, white.
+    const int rank[16] = {0, 1, 5, 8, 2, 3, 6, 11, 4, 7, 12, 13, 9, 10, 14, 15};
+    Tmux t("TERM=vt100 " + prog() + " colours");
+    ASSERT_TRUE(t.waitFor("X X X"));
+    auto rows = pctest::parseCapture(t.capture(true));
+    ASSERT_GE(rows.size(), 16u);
+    for (int a = 0; a < 256; ++a) {
+        SCOPED_TRACE(a);
+        auto& row = rows[size_t(a / 16)];
+        size_t col = size_t(a % 16 * 2);
+        ASSERT_LT(col, row.size());
+        pctest::CellLook look = row[col];
+        EXPECT_EQ(look.reverse, rank[(a >> 4) & 7] > rank[a & 15]);
+        EXPECT_EQ(look.bold, (a & 8) != 0);
+        EXPECT_EQ(look.blink, (a & 0x80) != 0);
+    }
+    t.keys("Enter");
+    EXPECT_TRUE(t.waitFor("[ended 0]"));
+}

@@ -1,6 +1,7 @@
 // A tiny program on the PC stand-in for end-to-end tests of the machine: it
 // writes to the screen, waits for keys and ends in the way its first word asks.
-//   echo     show each key's pair until Esc, then end with 0
+//   echo [F] show each key's pair until Esc, then end with 0; with F, also
+//            append each pair's line to the file F
 //   error    write an error report and end with 1 through DOS terminate
 //   throw    end by a C++ exception
 //   print T  print the text T on PRN through a DOS handle (3: a write fault)
@@ -41,13 +42,20 @@ void showKey(uint16_t key) {
     say(line);
 }
 
-int echo() {
+int echo(const std::string& log) {
     pc::video::setCursor(0, 0);
     pc::video::writeCell('*', 0x1E, 3);
     pc::video::setCursor(2, 0);
     for (;;) {
         uint16_t key = pc::keyboard::readKey();
         showKey(key);
+        if (!log.empty()) {
+            std::FILE* f = std::fopen(log.c_str(), "a");
+            if (f) {
+                std::fprintf(f, "key %04X\n", key);
+                std::fclose(f);
+            }
+        }
         if (key == 0x011B) return 0;
     }
 }
@@ -109,7 +117,7 @@ int shiftWait() {
 
 int program(const std::vector<std::string>& words) {
     std::string what = words.empty() ? "echo" : words[0];
-    if (what == "echo") return echo();
+    if (what == "echo") return echo(words.size() > 1 ? words[1] : "");
     if (what == "error") {
         say("\r\n? Error: something broke\r\n");
         pc::dos::terminate(1);
@@ -150,5 +158,5 @@ int program(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run(argc, argv, "pc_testprog", "[echo|error|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait]", program);
+    return pc::run(argc, argv, "pc_testprog", "[echo [FILE]|error|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait]", program);
 }
