@@ -2,8 +2,12 @@
 // program's command line that set up the simulated PC (drives, ports, the
 // database file, key script, screen file, clock, memory), and the --help text.
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pc/options.h"
 
@@ -77,6 +81,41 @@ bool parseMemory(std::string v, uint32_t& out) {
     return true;
 }
 
+// The longest key file read: a script, not an endless device.
+constexpr size_t KEY_FILE_LIMIT = 1 << 20;
+
+// Reads a key file whole; false with a message when it is no file that can
+// be read (a directory, a missing or unreadable one, one beyond the limit).
+bool readKeyFile(const std::string& path, std::string& text, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        error = "cannot read key file " + path + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        error = "key file " + path + " is a directory";
+        return false;
+    }
+    text.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = "cannot read key file " + path + ": " + std::strerror(errno);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        if (text.size() > KEY_FILE_LIMIT) {
+            error = "key file " + path + " is longer than 1 MiB";
+            break;
+        }
+    }
+    ::close(fd);
+    return error.empty();
+}
+
 // One option word "--name=value" or "--name"; false with a message when bad.
 bool parseOne(const std::string& word, Options& o, std::string& error) {
     size_t eq = word.find('=');
@@ -126,13 +165,7 @@ bool parseOne(const std::string& word, Options& o, std::string& error) {
     if (name == "keys") {
         if (!needValue()) return false;
         std::string text = v;
-        if (!v.empty() && v[0] == '@') {
-            std::ifstream f(v.substr(1), std::ios::binary);
-            if (!f) { error = "cannot read key file " + v.substr(1); return false; }
-            std::ostringstream all;
-            all << f.rdbuf();
-            text = all.str();
-        }
+        if (!v.empty() && v[0] == '@' && !readKeyFile(v.substr(1), text, error)) return false;
         std::vector<detail::ScriptKey> keys;
         std::string why;
         if (!detail::parseKeyScript(text, keys, why)) { error = "key script: " + why; return false; }

@@ -10,7 +10,9 @@
 // full takes fewer bytes, as DOS does; what the buffer held then stays for
 // the next write. Bytes that cannot be written by the time the handle closes
 // (or moves) are lost: the close says so with a write fault, and the end of
-// the program on stderr.
+// the program on stderr. A host device or pipe opened by name reads as ended
+// after 1 MiB.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -32,6 +34,10 @@ namespace {
 constexpr int MAX_HANDLES = 20;
 // Bytes a handle holds before it writes them to its host file.
 constexpr size_t FILE_BUFFER = 256 * 1024;
+// Bytes read through one handle of a host device or pipe, after which it
+// reads as ended: a file name that is an endless device (/dev/zero) must
+// not keep a program reading for ever.
+constexpr uint64_t DEVICE_READ_LIMIT = 1 << 20;
 
 struct Handle {
     bool open = false;
@@ -40,6 +46,7 @@ struct Handle {
     bool hostDevice = false;  // fd is a host character device or pipe (no seeks, no truncation)
     uint8_t mode = OPEN_READWRITE;
     std::string host;     // the host path, for messages
+    uint64_t deviceRead = 0;  // bytes read so far from a host device or pipe
 };
 
 struct FileBuffer : detail::WriteBuffer {
@@ -255,8 +262,11 @@ CountResult read(uint16_t handle, void* buf, uint32_t n) {
         s.conLine.erase(0, k);
         return CountResult{OK, k};
     }
+    if (h->hostDevice) n = uint32_t(std::min<uint64_t>(n, DEVICE_READ_LIMIT - h->deviceRead));
+    if (n == 0) return CountResult{OK, 0};
     ssize_t got = ::read(h->fd, buf, n);
     if (got < 0) return CountResult{errnoToDos(), 0};
+    h->deviceRead += uint64_t(got);
     return CountResult{OK, uint32_t(got)};
 }
 

@@ -2,7 +2,9 @@
 // SIGTERM and SIGHUP as a request to stop that the machine answers at the
 // program's next call into it (so that it ends as it does for every other
 // end), and fatal signals, which give the terminal back before they end the
-// process.
+// process. A handler that was there before (a sanitizer's, which reports
+// the fault) gets a fatal signal after the terminal is back; at the end every
+// handler is put back as it was.
 #include <csignal>
 #include <ctime>
 
@@ -25,11 +27,32 @@ volatile std::sig_atomic_t stopSince = 0;   // monotonic second of the first req
 // out before every such wait): a signal then ends the process at once.
 volatile std::sig_atomic_t blockedInWait = 0;
 
-void fatalSignal(int sig) {
+const int FATAL[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+const int HANDLED[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
+
+// The actions of the signals before the machine took them.
+struct sigaction before[NSIG];
+bool installed = false;
+
+bool hasHandler(const struct sigaction& a) {
+    return (a.sa_flags & SA_SIGINFO) ? a.sa_sigaction != nullptr
+                                     : a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN;
+}
+
+void fatalSignal(int sig, siginfo_t* info, void* context) {
     curses::restoreFromSignal();
+    const struct sigaction& earlier = before[sig];
+    if (hasHandler(earlier)) {
+        sigaction(sig, &earlier, nullptr);   // it stays the earlier one's
+        if (earlier.sa_flags & SA_SIGINFO) earlier.sa_sigaction(sig, info, context);
+        else earlier.sa_handler(sig);
+        return;   // a fault comes again, to the earlier handler
+    }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+
+void fatalSignalPlain(int sig) { fatalSignal(sig, nullptr, nullptr); }
 
 std::sig_atomic_t monotonicSecond() {
     timespec ts{};
@@ -42,9 +65,9 @@ void stopRequest(int sig) {
     // once; so does one repeated a second or more after the first (a program
     // stuck in a long computation). The same signal sent twice at once (to
     // the process and to its group) is still the one request.
-    if (blockedInWait) fatalSignal(sig);
+    if (blockedInWait) fatalSignalPlain(sig);
     if (stopSignal) {
-        if (monotonicSecond() - stopSince >= 1) fatalSignal(sig);
+        if (monotonicSecond() - stopSince >= 1) fatalSignalPlain(sig);
         return;
     }
     stopSince = monotonicSecond();
@@ -64,15 +87,33 @@ void interruptSignal(int sig) {
     detail::raiseBreak();
 }
 
+// Sets the machine's handler of a signal.
+void take(int sig, void (*plain)(int), void (*withInfo)(int, siginfo_t*, void*)) {
+    struct sigaction a {};
+    sigemptyset(&a.sa_mask);
+    // On the earlier handler's own stack, where it had one (a sanitizer's).
+    a.sa_flags = before[sig].sa_flags & SA_ONSTACK;
+    if (withInfo) {
+        a.sa_flags |= SA_SIGINFO;
+        a.sa_sigaction = withInfo;
+    } else {
+        a.sa_handler = plain;
+    }
+    sigaction(sig, &a, nullptr);
+}
+
 }  // namespace
 
 void installSignals() {
     stopSignal = 0;
     stopThrown = 0;
     blockedInWait = 0;
-    std::signal(SIGINT, interruptSignal);
-    for (int sig : {SIGTERM, SIGHUP}) std::signal(sig, stopRequest);
-    for (int sig : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) std::signal(sig, fatalSignal);
+    if (!installed)
+        for (int sig : HANDLED) sigaction(sig, nullptr, &before[sig]);
+    installed = true;
+    take(SIGINT, interruptSignal, nullptr);
+    for (int sig : {SIGTERM, SIGHUP}) take(sig, stopRequest, nullptr);
+    for (int sig : FATAL) take(sig, nullptr, fatalSignal);
     // A closed printer pipe and a file grown to the host's size limit are
     // failed writes, not the end of the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -80,8 +121,9 @@ void installSignals() {
 }
 
 void restoreSignals() {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
-        std::signal(sig, SIG_DFL);
+    if (!installed) return;
+    for (int sig : HANDLED) sigaction(sig, &before[sig], nullptr);
+    installed = false;
 }
 
 void checkStop() {

@@ -160,6 +160,20 @@ TEST(Drives, HeldWritesAreThereForEveryLaterCall) {
     EXPECT_EQ(t.read("F.BIN"), "abcdefgh" + std::string(300000, 'z'));
 }
 
+// A name that is an endless host device reads as ended after 1 MiB.
+TEST(Drives, AnEndlessHostDeviceReadsAsEndedAfterABound) {
+    pc::TestMachine m;
+    HandleResult h = pc::dos::open("/dev/zero", OPEN_READ);
+    ASSERT_EQ(h.err, OK);
+    std::vector<char> buf(60000);
+    uint64_t total = 0;
+    for (CountResult r; (r = pc::dos::read(h.handle, buf.data(), uint32_t(buf.size()))).count > 0;)
+        total += r.count;
+    EXPECT_EQ(total, 1u << 20);
+    EXPECT_EQ(pc::dos::read(h.handle, buf.data(), 1).count, 0u);
+    pc::dos::close(h.handle);
+}
+
 TEST(Drives, DeviceNamesOpenTheDevices) {
     pctest::TempDir t;
     {

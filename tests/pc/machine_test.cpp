@@ -99,6 +99,19 @@ TEST(Machine, OptionsHelpVersionAndErrors) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.out.find("unknown key {WHAT}"), std::string::npos);
     EXPECT_NE(bad.out.find("Usage: pc_testprog"), std::string::npos);
+    // A key file that cannot be the script is refused before the program
+    // runs; its line breaks are dropped, inside a key's name too.
+    pctest::TempDir t;
+    t.write("k.txt", "a{EN\nTER}\r\n{ESC}");
+    EXPECT_EQ(shell(prog() + " --keys=@" + t.file("k.txt") + " echo").out, "key 1E61\nkey 1C0D\nkey 011B\n");
+    struct Refused { std::string file, said; };
+    for (const Refused& c : {Refused{t.path(), "key file " + t.path() + " is a directory"},
+                             Refused{t.file("none"), "cannot read key file " + t.file("none") + ": No such file"},
+                             Refused{"/dev/zero", "key file /dev/zero is longer than 1 MiB"}}) {
+        auto r = shell(prog() + " --keys=@" + c.file + " echo", true);
+        EXPECT_EQ(r.status, 2) << c.file;
+        EXPECT_EQ(r.out.rfind("pc_testprog: " + c.said, 0), 0u) << r.out;
+    }
     // "--" ends the machine options: what follows is the program's.
     auto words = shell(prog() + " --keys= -- --help", true);
     EXPECT_EQ(words.status, 2);

@@ -234,3 +234,19 @@ TEST(Terminal, WithoutColoursALighterBackgroundShowsInReverse) {
     t.keys("Enter");
     EXPECT_TRUE(t.waitFor("[ended 0]"));
 }
+
+// A fault in terminal mode: the terminal is given back first; a handler that
+// was there before the machine (a sanitizer's) then gets the signal and says
+// what it has to say, and without one the fault ends the process.
+TEST(Terminal, AFaultGivesTheTerminalBackAndReachesAnEarlierHandler) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    Tmux t("TERM=xterm " + prog() + " crash handler");
+    ASSERT_TRUE(t.waitFor("[ended 42]")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_NE(screen.find("handler: signal 11\n[ended 42]"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("crashing"), std::string::npos) << "the full screen is still up";
+
+    Tmux plain("ulimit -c 0; TERM=xterm " + prog() + " crash none");   // no core file left
+    ASSERT_TRUE(plain.waitFor("[ended 139]")) << plain.capture();
+    EXPECT_EQ(plain.capture().find("crashing"), std::string::npos);
+}

@@ -17,8 +17,12 @@
 //            "polled N" (N the keys the tests saw), then show the next key
 //   shiftwait  say "waiting", wait for a key as the loader does (shift state,
 //            then a keyboard test, until there is a key), show it
+//   crash H  show "crashing", then fault (SIGSEGV); with H "handler", a
+//            handler of SIGSEGV is installed before the machine starts (as a
+//            sanitizer's is), which says "handler: signal 11" and ends with 42
 //   colours  every attribute on a cell of its own (row = attribute / 16,
 //            column = 2 * (attribute % 16)), then wait for a key
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -115,6 +119,23 @@ int shiftWait() {
     return 0;
 }
 
+int crash() {
+    show(0, "crashing");
+    pc::keyboard::peekKey();   // the screen is drawn at the machine's next call
+    pc::video::setCursor(1, 0);
+    volatile int* nowhere = nullptr;
+    return *nowhere;
+}
+
+void earlierHandler(int sig) {
+    char text[] = "handler: signal 00\n";
+    text[16] = char('0' + sig / 10);
+    text[17] = char('0' + sig % 10);
+    ssize_t ignored = write(2, text, sizeof text - 1);
+    (void)ignored;
+    _exit(42);
+}
+
 int program(const std::vector<std::string>& words) {
     std::string what = words.empty() ? "echo" : words[0];
     if (what == "echo") return echo(words.size() > 1 ? words[1] : "");
@@ -146,6 +167,7 @@ int program(const std::vector<std::string>& words) {
     }
     if (what == "colours") return colours();
     if (what == "poll") return poll();
+    if (what == "crash") return crash();
     if (what == "shiftwait") return shiftWait();
     if (what == "idle" && words.size() > 2) return idle(words[1], words[2]);
     if (what == "break") {
@@ -158,5 +180,7 @@ int program(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return pc::run(argc, argv, "pc_testprog", "[echo [FILE]|error|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait]", program);
+    if (argc > 2 && std::string(argv[argc - 2]) == "crash" && std::string(argv[argc - 1]) == "handler")
+        std::signal(SIGSEGV, earlierHandler);
+    return pc::run(argc, argv, "pc_testprog", "[echo [FILE]|error|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait|crash [handler]]", program);
 }

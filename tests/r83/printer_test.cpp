@@ -40,4 +40,20 @@ TEST(Printer, AFullDiskShowsTheDialogAndTheRetryPrintsTheWholeReport) {
     EXPECT_TRUE(w.read("PRINTED.TXT") == clean) << w.read("PRINTED.TXT");
 }
 
+// A parameter file or printer pointer file that is an endless device is read
+// to a bound and then taken as ended (a device is no pointer file at all):
+// the loader starts, loads and ends.
+TEST(Printer, AnEndlessParameterOrPointerFileDoesNotHoldUpTheStart) {
+    for (const char* file : {"SYS/PARAMS.DAT", "SYS/ZERO.PTR"}) {
+        SCOPED_TRACE(file);
+        WorkDir w;
+        w.copySource(SAMPLE, "VESKDIF.001");
+        std::filesystem::remove(w / file);
+        ASSERT_EQ(symlink("/dev/zero", (w / file).c_str()), 0);
+        r83test::Result r = w.r83("{F9}{F9}", {}, {"SYS", "SYS\\ZERO"});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(w.exists("REPORT.TXT"));
+    }
+}
+
 }  // namespace

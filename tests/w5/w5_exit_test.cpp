@@ -268,6 +268,21 @@ TEST_F(W5Exit, ScreenAttributes) {
     EXPECT_EQ(cells(row, text + 11, 64 - text - 11), repeat("17", 64 - text - 11));
 }
 
+// A parameter file or hardware file that is an endless device is read to a
+// bound and then taken as ended: the program starts and ends with its message.
+TEST_F(W5Exit, AnEndlessParameterOrHardwareFileDoesNotHoldUpTheStart) {
+    write("PIC.INT", kPicture);
+    std::filesystem::create_symlink("/dev/zero", dir / "sys/ZERO.GHF");
+    params({"PO ZERO,A,LPT1"});
+    W5Result r = run("{ENTER}", {"sys", "PIC.INT"});
+    EXPECT_EQ(r.code, 99);
+    EXPECT_EQ(r.waitRow(0).rfind("W521  Hardware option not found in file : ZERO", 0), 0u) << r.waitRow(0);
+    std::filesystem::remove(dir / "sys/PARAMS.DAT");
+    std::filesystem::create_symlink("/dev/zero", dir / "sys/PARAMS.DAT");
+    r = run("", {"sys", "PIC.INT"});
+    EXPECT_EQ(r.code, 96);   // it names no hardware: silent, at once
+}
+
 TEST_F(W5Exit, ArcElementsAreSkipped) {
     write("PIC.INT", crlf({"T,0.1,0.1,0,1,ARCS,C,H", "P,1,1,1", "A,1,2,3", "V,0,0,100,100"}));
     W5Result r = run("", {"sys", "PIC.INT"}, {"--memory=30000"});
