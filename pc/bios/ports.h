@@ -8,6 +8,9 @@
 //                  HH); the first N bytes (default 0) go to PATH (if given),
 //                  then K sends or initialisations (default: every one) fail
 //                  with KIND, after which the bytes go to PATH again.
+// A send whose byte the host target does not take (a full disk, a pipe whose
+// command has gone) fails with the status of an I/O error; the program's
+// retry opens the target again and sends what was held first.
 #pragma once
 #include <cstdint>
 
