@@ -17,13 +17,21 @@ void returnFound(uint16_t err) {
     xrt::returnText(err ? "" : reinterpret_cast<const char*>(area.bytes + NAME_AT));
 }
 
+// A find first that found nothing leaves no search in the area, as DOS does:
+// the LUGTNEXTs after it find nothing, not the rest of the search before.
+void returnFirst(uint16_t err) {
+    if (err) area = pc::dos::FindArea{};
+    returnFound(err);
+}
+
 }  // namespace
 
 // LUGTFRST (mask): find first (4Eh) on the routine's area; the name, or "".
 void LUGTFRST() {
     const char* mask = xrt::paramText(1);
-    if (!mask) return xrt::returnText("");
-    returnFound(pc::dos::findFirst(mask, SEARCH_ATTRIBUTES, area));
+    uint16_t err = pc::dos::ERR_FILE_NOT_FOUND;
+    if (mask) err = pc::dos::findFirst(mask, SEARCH_ATTRIBUTES, area);
+    returnFirst(err);
 }
 
 // LUGTNEXT: find next (4Fh) on the same area; the name, or "" when no more.

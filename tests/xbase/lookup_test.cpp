@@ -70,6 +70,24 @@ TEST(Lookup, NextAfterTheLastMatchKeepsReturningAnEmptyText) {
     EXPECT_EQ(ext(LUGTFRST, {N(1)}).text, "");
 }
 
+TEST(Lookup, AFirstThatFindsNothingEndsTheSearchBeforeIt) {
+    Fixture f;
+    pc::TestMachine m({"--drive=D:" + f.dir.path()});
+    struct Case { const char* what; std::vector<xrt::Value> params; };
+    const std::vector<Case> cases = {
+        {"no match", {T("D:\\PICS\\*.DBF")}},
+        {"a directory that is not there", {T("D:\\NOSUCH\\*.*")}},
+        {"a drive that is not mapped", {T("Q:*.*")}},
+        {"no mask", {}},
+        {"a number for the mask", {N(1)}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(ext(LUGTFRST, {T("D:\\PICS\\*.PIC")}).text, "ARCHIVE.PIC") << c.what;
+        EXPECT_EQ(ext(LUGTFRST, c.params).text, "") << c.what;
+        EXPECT_EQ(ext(LUGTNEXT).text, "") << c.what;   // not CUSTOMER.PIC of the search before
+    }
+}
+
 TEST(Lookup, AttributesOfFilesDirectoriesAndMissingNames) {
     Fixture f;
     pc::TestMachine m({"--drive=D:" + f.dir.path()});
