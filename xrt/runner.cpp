@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <map>
 
+#include "pc/dos/dos.h"
+
 namespace xrt {
 namespace {
 
@@ -177,6 +179,10 @@ bool runProcedure(const Procedure& procedure, const PrintLine& print, std::strin
     Run run(print, error);
     const std::vector<Statement>& all = procedure.statements;
     for (size_t at = 0; at < all.size();) {
+        // Between statements the run time looks for a Ctrl-Break and a request
+        // to stop, as DOS does at its calls: a loop that calls nothing still
+        // ends at them.
+        pc::dos::checkBreak();
         size_t next = at + 1;
         if (!run.statement(all[at], next)) {
             error = "line " + std::to_string(all[at].line) + ": " + error;

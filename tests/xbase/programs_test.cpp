@@ -167,6 +167,22 @@ TEST(Programs, RunTimeErrorsAndWrongCommandLines) {
     EXPECT_EQ(empty.out, "");
 }
 
+TEST(Programs, AProcedureThatLoopsForeverStopsAtCtrlBreakOrASignal) {
+    // The loop calls nothing: the run time still looks for a Ctrl-Break (SIGINT,
+    // which ends the program with 1 as DOS does) and a request to stop between
+    // statements. KILL after 10 seconds keeps the test from hanging.
+    TempDir dir;
+    dir.write("LOOP.PRG", "? \"looping\"\nDO WHILE .T.\nENDDO\n");
+    for (const char* sig : {"INT", "TERM"}) {
+        SCOPED_TRACE(sig);
+        RunResult r = command("cd " + dir.path() + " && { timeout -s KILL 10 " + bin("vornap") +
+                              " LOOP.PRG >OUT 2>&1 & p=$!; for i in $(seq 200); do grep -q looping OUT && break; "
+                              "sleep 0.05; done; kill -" + sig + " $p; wait $p; echo rc=$?; }");
+        EXPECT_NE(r.out.find(std::string("rc=") + (sig[0] == 'I' ? "1" : "143") + "\n"), std::string::npos) << r.out;
+        EXPECT_EQ(dir.read("OUT"), sig[0] == 'I' ? "looping\n^C\n" : "looping\n");
+    }
+}
+
 TEST(Programs, ScreenRoutinesShowOnTheScreen) {
     TempDir dir;
     dir.write("S.PRG",
