@@ -11,7 +11,8 @@ namespace xrt {
 // Runs the program; `start` (may be null) runs first on the machine, before
 // the procedure (the database manager goes resident there). Exit status 0, 1
 // when the procedure file cannot be read, has a fault or stops with a
-// run-time error, 2 for a wrong command line.
+// run-time error, or what the program printed could not be written, 2 for a
+// wrong command line.
 int programMain(int argc, char** argv, const RoutineTable& table, void (*start)() = nullptr);
 
 }  // namespace xrt

@@ -167,6 +167,16 @@ TEST(Programs, RunTimeErrorsAndWrongCommandLines) {
     EXPECT_EQ(empty.out, "");
 }
 
+TEST(Programs, OutputThatCannotBeWrittenIsAFailure) {
+    // What the program prints goes to a full disk: it says so on stderr and
+    // does not end with 0, for the list, a procedure's lines and the help.
+    for (const char* words : {"--routines", "sample/procs/KELTRUM.PRG", "--help"}) {
+        RunResult r = command("cd " + std::string(WB_SOURCE_DIR) + " && sh -c '" + bin("keltrum") + " " + words +
+                              " >/dev/full; echo rc=$?'");
+        EXPECT_EQ(r.out, "keltrum: the output could not be written\nrc=1\n") << words;
+    }
+}
+
 TEST(Programs, AProcedureThatLoopsForeverStopsAtCtrlBreakOrASignal) {
     // The loop calls nothing: the run time still looks for a Ctrl-Break (SIGINT,
     // which ends the program with 1 as DOS does) and a request to stop between
