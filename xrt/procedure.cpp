@@ -29,6 +29,15 @@ std::string upper(std::string s) {
 bool isNameStart(char c) { return std::isalpha(uint8_t(c)) || c == '_'; }
 bool isNameChar(char c) { return std::isalnum(uint8_t(c)) || c == '_'; }
 
+// A character for a message: itself, or its code where it would not show
+// (a control character, DEL, a byte beyond ASCII).
+std::string shown(char c) {
+    uint8_t b = uint8_t(c);
+    if (b > ' ' && b < 0x7F) return std::string(1, c);
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("code ") + digits[b >> 4] + digits[b & 15] + "h";
+}
+
 // Splits a line into tokens; false with a message on a character that begins
 // none, an unterminated text or a malformed number.
 bool tokenize(const std::string& line, std::vector<Token>& out, std::string& error) {
@@ -78,7 +87,7 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
             t.s = std::string(1, c);
             ++i;
         } else {
-            error = "a character that begins nothing here: " + std::string(1, c);
+            error = "a character that begins nothing here: " + shown(c);
             return false;
         }
         out.push_back(std::move(t));

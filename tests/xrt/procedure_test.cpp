@@ -86,6 +86,9 @@ TEST(Procedure, FaultsAreRefusedBeforeAnythingRuns) {
         {"X = SPACE(1, 2)", "line 1: SPACE takes one value"},
         {"? @", "line 1: a character that begins nothing here: @"},
         {"? \"[\" + E", "line 1: a character that begins nothing here: +"},
+        {"? 1 \x1A", "line 1: a character that begins nothing here: code 1Ah"},   // DOS's end of file
+        {"? \xFF", "line 1: a character that begins nothing here: code FFh"},
+        {"? \"a\" \x7F", "line 1: a character that begins nothing here: code 7Fh"},
         {"X = 'it''s'", "line 1: unexpected words before the text \"s\""},
         {"GO TO 5", "line 1: a statement cannot begin with GO"},
         {"5", "line 1: a statement cannot begin with a number"},
