@@ -13,6 +13,10 @@ namespace xrt {
 namespace {
 
 constexpr size_t MAX_VARIABLE = 10;
+// How deep calls may be nested in one value; deeper ones are refused, so that
+// a line of a damaged file cannot exhaust the stack of the parser or the
+// runner.
+constexpr int MAX_NESTING = 32;
 
 struct Token {
     enum Kind : uint8_t { End, Name, Number, Text, Logical, Punct } kind = End;
@@ -150,6 +154,7 @@ private:
     const RoutineTable& table_;
     std::string& error_;
     size_t pos_ = 0;
+    int depth_ = 0;   // calls open around the value being read
 };
 
 bool LineParser::variableName(const Token& k, std::string& name) {
@@ -177,6 +182,7 @@ bool LineParser::expression(Expr& e) {
 
 // NAME(arguments): a function of the run time or an extension-form routine.
 bool LineParser::call(Expr& e) {
+    if (depth_ == MAX_NESTING) return fail("calls nested more than " + std::to_string(MAX_NESTING) + " deep");
     e.name = peek().s;
     std::string name = upper(e.name);
     pos_ += 2;
@@ -190,7 +196,10 @@ bool LineParser::call(Expr& e) {
         if (e.routine->form == Form::Call)
             return fail(name + " is a CALL routine: call it with CALL " + name + " WITH ...");
     }
-    if (!list(e.args, true)) return false;
+    ++depth_;
+    bool listed = list(e.args, true);
+    --depth_;
+    if (!listed) return false;
     if (e.kind == Expr::BuiltinCall && e.args.size() != 1) return fail(name + " takes one value");
     return true;
 }

@@ -14,11 +14,11 @@
 //
 // An expression is a literal ("text" or 'text', a number such as 12, -3 or
 // 2.5, .T. or .F.), a variable, a call of an extension-form routine, SPACE(n)
-// (n blanks) or TRIM(text) (without its trailing blanks). A condition is an
-// expression that is a logical, or two expressions compared with = or <>
-// (also #). Keywords, routine and variable names are taken in any case;
-// variable names have up to 10 letters, digits or underscores and begin with
-// a letter.
+// (n blanks) or TRIM(text) (without its trailing blanks); calls nest up to 32
+// deep. A condition is an expression that is a logical, or two expressions
+// compared with = or <> (also #). Keywords, routine and variable names are
+// taken in any case; variable names have up to 10 letters, digits or
+// underscores and begin with a letter.
 #pragma once
 #include <string>
 #include <vector>

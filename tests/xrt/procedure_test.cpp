@@ -109,6 +109,24 @@ TEST(Procedure, FaultsAreRefusedBeforeAnythingRuns) {
     }
 }
 
+TEST(Procedure, CallsNestedTooDeepAreRefusedNotACrash) {
+    auto nested = [](int depth) {
+        std::string line = "? ";
+        for (int i = 0; i < depth; ++i) line += "TRIM(";
+        line += "\"a \"";
+        for (int i = 0; i < depth; ++i) line += ")";
+        return line + "\n";
+    };
+    Outcome deepest = run(nested(32));
+    EXPECT_TRUE(deepest.ok) << deepest.error;
+    EXPECT_EQ(deepest.out, "a\n");
+    for (int depth : {33, 300000}) {
+        Outcome o = run(nested(depth));
+        EXPECT_FALSE(o.ok) << depth;
+        EXPECT_EQ(o.error, "line 1: calls nested more than 32 deep") << depth;
+    }
+}
+
 TEST(Procedure, ValuesParametersAndPrinting) {
     Outcome o = run(
         "X = \"it's\"\n"
