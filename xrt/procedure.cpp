@@ -33,6 +33,9 @@ std::string upper(std::string s) {
 bool isNameStart(char c) { return std::isalpha(uint8_t(c)) || c == '_'; }
 bool isNameChar(char c) { return std::isalnum(uint8_t(c)) || c == '_'; }
 
+// Whether c is one of the characters of `set` (a zero byte never is).
+bool oneOf(const char* set, char c) { return c != 0 && std::strchr(set, c) != nullptr; }
+
 // A character for a message: itself, or its code where it would not show
 // (a control character, DEL, a byte beyond ASCII).
 std::string shown(char c) {
@@ -65,9 +68,9 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
             t.s = line.substr(i + 1, end - i - 1);
             if (t.s.size() > MAX_TEXT) { error = "a text longer than " + std::to_string(MAX_TEXT) + " characters"; return false; }
             i = end + 1;
-        } else if (c == '.' && i + 2 < n && line[i + 2] == '.' && std::strchr("TtFfYyNn", line[i + 1])) {
+        } else if (c == '.' && i + 2 < n && line[i + 2] == '.' && oneOf("TtFfYyNn", line[i + 1])) {
             t.kind = Token::Logical;
-            t.logical = std::strchr("TtYy", line[i + 1]) != nullptr;
+            t.logical = oneOf("TtYy", line[i + 1]);
             i += 3;
         } else if (std::isdigit(uint8_t(c)) || ((c == '-' || c == '+' || c == '.') && i + 1 < n &&
                                                  (std::isdigit(uint8_t(line[i + 1])) || line[i + 1] == '.'))) {
@@ -86,7 +89,7 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
             t.kind = Token::Punct;
             t.s = "<>";
             i += 2;
-        } else if (std::strchr("(),=#?", c)) {
+        } else if (oneOf("(),=#?", c)) {
             t.kind = Token::Punct;
             t.s = std::string(1, c);
             ++i;

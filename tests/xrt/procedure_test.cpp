@@ -109,6 +109,21 @@ TEST(Procedure, FaultsAreRefusedBeforeAnythingRuns) {
     }
 }
 
+TEST(Procedure, AZeroByteIsNoSignAndNoLogical) {
+    struct Case { std::string text; const char* error; };
+    const Case cases[] = {
+        {std::string("? 1\0", 4), "line 1: a character that begins nothing here: code 00h"},
+        {std::string("\0", 1), "line 1: a character that begins nothing here: code 00h"},
+        {std::string("? .\0.", 5), "line 1: a character that begins nothing here: ."},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run(c.text);
+        EXPECT_FALSE(o.ok) << c.error;
+        EXPECT_EQ(o.out, "") << c.error;
+        EXPECT_EQ(o.error, c.error);
+    }
+}
+
 TEST(Procedure, CallsNestedTooDeepAreRefusedNotACrash) {
     auto nested = [](int depth) {
         std::string line = "? ";
