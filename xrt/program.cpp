@@ -94,7 +94,6 @@ int runProcedureFile(const std::string& file, const RoutineTable& table, void (*
         say(who + "not enough memory for the run time");
         return 1;
     }
-    if (start) start();
     std::string text;
     if (uint16_t err = readFile(file, text)) {
         say(who + "cannot read the procedure file " + file + ": " + dosError(err));
@@ -102,7 +101,14 @@ int runProcedureFile(const std::string& file, const RoutineTable& table, void (*
     }
     Procedure procedure;
     std::string error;
-    if (!parseProcedure(text, table, procedure, error) || !runProcedure(procedure, say, error)) {
+    if (!parseProcedure(text, table, procedure, error)) {
+        say(who + file + ", " + error);
+        return 1;
+    }
+    // Only a procedure that will run starts what it runs on (the database
+    // manager, which makes a missing database): a refused one leaves nothing.
+    if (start) start();
+    if (!runProcedure(procedure, say, error)) {
         say(who + file + ", " + error);
         return 1;
     }

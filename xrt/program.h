@@ -8,8 +8,9 @@
 
 namespace xrt {
 
-// Runs the program; `start` (may be null) runs first on the machine, before
-// the procedure (the database manager goes resident there). Exit status 0, 1
+// Runs the program; `start` (may be null) runs on the machine once the
+// procedure file is read and checked, before it runs (the database manager
+// goes resident there). Exit status 0, 1
 // when the procedure file cannot be read, has a fault or stops with a
 // run-time error, or what the program printed could not be written, 2 for a
 // wrong command line.

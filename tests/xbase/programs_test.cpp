@@ -167,6 +167,23 @@ TEST(Programs, RunTimeErrorsAndWrongCommandLines) {
     EXPECT_EQ(empty.out, "");
 }
 
+TEST(Programs, BroquinLeavesNoDatabaseBehindWhenItsProcedureCannotRun) {
+    // The manager goes resident (and makes a missing database) only for a
+    // procedure that is read and checked.
+    TempDir dir;
+    dir.write("BAD.PRG", "? \"never\"\nCALL DMSSOM WITH S, \"ENTITIES,LDSDIAGS\"\n");
+    dir.write("BROKEN.PRG", "? \"never\n");
+    for (const char* file : {"NONE.PRG", "BAD.PRG", "BROKEN.PRG"}) {
+        RunResult r = command("cd " + dir.path() + " && " + bin("broquin") + " " + file);
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_FALSE(dir.exists("VESK.DES")) << file;
+    }
+    dir.write("GOOD.PRG", "S = \"   \"\nCALL DMSDBINIT WITH S\n? S\n");
+    RunResult good = command("cd " + dir.path() + " && " + bin("broquin") + " GOOD.PRG");
+    EXPECT_EQ(good.out, "000\n");
+    EXPECT_TRUE(dir.exists("VESK.DES"));
+}
+
 TEST(Programs, OutputThatCannotBeWrittenIsAFailure) {
     // What the program prints goes to a full disk: it says so on stderr and
     // does not end with 0, for the list, a procedure's lines and the help.
