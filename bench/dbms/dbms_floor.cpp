@@ -19,8 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Set numbers as the manager's schema gives them; only their being different matters.
-constexpr int DIREFS = 0, DSNAMES = 1, DSLINKS = 20, EDISYN = 22, RAWSYN = 23, RLNSYN = 24;
+// Set numbers as the manager's schema gives them.
+constexpr int DIREFS = 0, DSNAMES = 1, DSLINKS = 19, EDISYN = 21, RAWSYN = 22, RLNSYN = 23;
 
 sqlite3* db = nullptr;
 

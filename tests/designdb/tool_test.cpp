@@ -156,9 +156,9 @@ uint16_t storeSynonym(dbms::Engine& e, std::string_view name) {
 }  // namespace
 
 TEST(Tool, APageDamagedInsideARecordTable) {
-    // Opening reads only the manager's own tables; the damage shows when a
-    // command reaches it (a status no caller accepts, nothing written), and
-    // the check names it.
+    // A run reads every page before it begins: a page damaged where the run
+    // would never look is refused at the start, and the file stays as it is;
+    // the check names the damage.
     std::string dir = tempDir();
     std::string db = dir + "/HURT.DES";
     ASSERT_EQ(tool("create " + db).status, 0);
@@ -166,7 +166,7 @@ TEST(Tool, APageDamagedInsideARecordTable) {
         std::string error;
         dbms::Engine e(dbms::Storage::open(db, "", error));
         for (int i = 0; i < 300; ++i) ASSERT_EQ(storeSynonym(e, "S" + std::to_string(1000 + i)), 0);
-        e.finish(true);
+        ASSERT_TRUE(e.finish(true));
     }
     long page = std::stol(sqliteValue(db, "PRAGMA page_size"));
     long root = std::stol(sqliteValue(db, "SELECT rootpage FROM sqlite_master WHERE name='DSYNONYM'"));
@@ -181,18 +181,9 @@ TEST(Tool, APageDamagedInsideARecordTable) {
         return std::string(std::istreambuf_iterator<char>(f), {});
     };
     std::string before = bytes();
-    {
-        std::string error;
-        auto s = dbms::Storage::open(db, "", error);
-        ASSERT_TRUE(s) << error;
-        dbms::Engine e(std::move(s));
-        uint8_t key[32] = {5, 'S', '1', '1', '5', '0'};
-        ASSERT_EQ(command(e, dbms::C_FINDBYKEY, "DSNAMES", key, sizeof key), 0);
-        uint8_t name[32] = {};
-        EXPECT_EQ(command(e, dbms::C_GETMEMBERFIELD, "DSNAME,DSNAMES", name, sizeof name),
-                  dbms::ST_STORAGE);
-        e.finish(false);
-    }
+    std::string error;
+    EXPECT_EQ(dbms::Storage::open(db, "", error), nullptr);
+    EXPECT_NE(error.find("the design database " + db + " is damaged"), std::string::npos) << error;
     EXPECT_TRUE(bytes() == before);
     Result check = tool("check " + db);
     EXPECT_EQ(check.status, 1);
