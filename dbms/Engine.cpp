@@ -55,7 +55,13 @@ bool isFinish(uint16_t code) { return code == C_ABORT; }
 
 }  // namespace
 
-Engine::Engine(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) { resetCurrency(); }
+Engine::Engine(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {
+    automaticSets_.resize(schema().records().size());
+    for (size_t i = 0; i < schema().sets().size(); ++i)
+        for (int t : schema().sets()[i].memberTypes)
+            if (schema().sets()[i].automatic) automaticSets_[size_t(t)].push_back(int(i));
+    resetCurrency();
+}
 
 void Engine::resetCurrency() {
     current_ = NO_RECORD;
@@ -95,26 +101,62 @@ uint16_t Engine::splitName(const CommandArgs& a, bool pair, std::string& first, 
     return ST_OK;
 }
 
+// A name as the command gave it, resolved before (a program passes few names,
+// over and over); nullptr when it has not been seen as that kind.
+const Engine::NameSeen* Engine::seen(const CommandArgs& a, NameKind kind) const {
+    if (!a.name) return nullptr;
+    std::string_view given(a.name, a.nameCount);
+    for (const NameSeen& n : names_)
+        if (n.kind == kind && n.given == given) return &n;
+    return nullptr;
+}
+
+void Engine::remember(const CommandArgs& a, NameKind kind, int set1, int set2,
+                      const std::string& field) {
+    names_[nextName_] = NameSeen{std::string(a.name, a.nameCount), kind, set1, set2, field};
+    nextName_ = (nextName_ + 1) % names_.size();
+}
+
 uint16_t Engine::setArg(const CommandArgs& a, int& set) {
+    if (const NameSeen* n = seen(a, NameKind::Set)) {
+        set = n->set1;
+        return ST_OK;
+    }
     std::string n, unused;
     if (uint16_t st = splitName(a, false, n, unused)) return st;
     set = schema().findSet(n);
-    return set < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+    if (set < 0) return ST_NOSUCHSET;
+    remember(a, NameKind::Set, set, -1, std::string());
+    return ST_OK;
 }
 
 uint16_t Engine::setPairArg(const CommandArgs& a, int& set1, int& set2) {
+    if (const NameSeen* n = seen(a, NameKind::SetPair)) {
+        set1 = n->set1;
+        set2 = n->set2;
+        return ST_OK;
+    }
     std::string n1, n2;
     if (uint16_t st = splitName(a, true, n1, n2)) return st;
     set1 = schema().findSet(n1);
     set2 = schema().findSet(n2);
-    return set1 < 0 || set2 < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+    if (set1 < 0 || set2 < 0) return ST_NOSUCHSET;
+    remember(a, NameKind::SetPair, set1, set2, std::string());
+    return ST_OK;
 }
 
 uint16_t Engine::fieldSetArg(const CommandArgs& a, std::string& field, int& set) {
+    if (const NameSeen* n = seen(a, NameKind::FieldSet)) {
+        field = n->field;
+        set = n->set1;
+        return ST_OK;
+    }
     std::string s;
     if (uint16_t st = splitName(a, true, field, s)) return st;
     set = schema().findSet(s);
-    return set < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+    if (set < 0) return ST_NOSUCHSET;
+    remember(a, NameKind::FieldSet, set, -1, field);
+    return ST_OK;
 }
 
 uint16_t Engine::slotArg(const CommandArgs& a, int& slot, bool allowZero) {
@@ -153,9 +195,8 @@ uint16_t Engine::recordOut(DbKey k, const CommandArgs& a) {
     const RecordType& r = typeOf(k);
     if (!a.buffer) return ST_BADARGUMENT;
     if (a.bufferSize < r.length) return ST_BADBUFFER;
-    std::string image;
-    if (!load(k, image)) return ST_STORAGE;
-    std::memcpy(a.buffer, image.data(), r.length);
+    if (!load(k, image_)) return ST_STORAGE;
+    std::memcpy(a.buffer, image_.data(), r.length);
     return ST_OK;
 }
 
@@ -172,9 +213,8 @@ uint16_t Engine::fieldOut(DbKey k, const std::string& field, const CommandArgs& 
     if (fi < 0) return ST_NOSUCHFIELD;
     if (!a.buffer) return ST_BADARGUMENT;
     const Field& f = r.fields[size_t(fi)];
-    std::string image;
-    if (!load(k, image)) return ST_STORAGE;
-    const auto* p = reinterpret_cast<const uint8_t*>(image.data()) + f.offset;
+    if (!load(k, image_)) return ST_STORAGE;
+    const auto* p = reinterpret_cast<const uint8_t*>(image_.data()) + f.offset;
     uint16_t n = valueBytes(f, p, f.size);
     if (a.bufferSize < n) return ST_BADBUFFER;
     std::memcpy(a.buffer, p, n);
@@ -683,15 +723,12 @@ uint16_t Engine::storeRecord(const CommandArgs& a) {
     const RecordType& r = schema().records()[size_t(type)];
     const auto* data = static_cast<const uint8_t*>(a.buffer);
     if (uint16_t st = checkImage(r, data, a.bufferSize)) return st;
-    std::vector<int> joins;
-    for (size_t i = 0; i < schema().sets().size(); ++i) {
-        const SetType& s = schema().sets()[i];
-        if (!s.automatic || s.memberSlot(type) < 0) continue;
-        const SetCurrency& c = sets_[i];
+    const std::vector<int>& joins = automaticSets_[size_t(type)];
+    for (int set : joins) {
+        const SetType& s = schema().sets()[size_t(set)];
+        const SetCurrency& c = sets_[size_t(set)];
         if (!c.hasOwner) return ST_NOOWNER;
-        if (s.unique && keyTaken(int(i), c.owner, keyOf(s, type, data), NO_RECORD))
-            return ST_DUPLICATE;
-        joins.push_back(int(i));
+        if (s.unique && keyTaken(set, c.owner, keyOf(s, type, data), NO_RECORD)) return ST_DUPLICATE;
     }
     DbKey k = storage_->insertRecord(type, data);
     if (k == NO_RECORD) return ST_STORAGE;

@@ -158,6 +158,21 @@ private:
 
     std::unique_ptr<Storage> storage_;
     std::vector<Placed> placed_;
+    std::string image_;   // the record a get copies from
+    // Names as commands gave them, resolved: a set, two sets, a field and a set.
+    enum class NameKind { None, Set, SetPair, FieldSet };
+    struct NameSeen {
+        std::string given;
+        NameKind kind = NameKind::None;
+        int set1 = -1, set2 = -1;
+        std::string field;
+    };
+    const NameSeen* seen(const CommandArgs& a, NameKind kind) const;
+    void remember(const CommandArgs& a, NameKind kind, int set1, int set2, const std::string& field);
+    std::array<NameSeen, 32> names_{};
+    size_t nextName_ = 0;
+    // Per record type, the sets a store of it joins by itself, in set order.
+    std::vector<std::vector<int>> automaticSets_;
     DbKey current_ = NO_RECORD;
     std::vector<SetCurrency> sets_;
     std::array<DbKey, 256> slots_{};

@@ -59,7 +59,9 @@ uint64_t labelOf(const std::string& pos) {
 
 }  // namespace
 
-// A prepared statement, reset before each use (every parameter is bound anew).
+// A prepared statement. Each use binds every parameter anew, steps, and resets
+// the statement before the values bound go out of scope, so that blobs and
+// ASCII texts are bound in place, without a copy.
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql, int& rc) {
@@ -67,8 +69,11 @@ public:
                                 nullptr);
     }
     ~Statement() { sqlite3_finalize(s_); }
+    // Ready for a use (a statement that has not been stepped since its last
+    // reset is ready as it is).
     Statement& start() {
-        sqlite3_reset(s_);
+        if (stepped_) sqlite3_reset(s_);
+        stepped_ = false;
         return *this;
     }
     Statement& bind(int i, int64_t v) {
@@ -76,18 +81,25 @@ public:
         return *this;
     }
     Statement& bindBlob(int i, const std::string& b) {
-        sqlite3_bind_blob(s_, i, b.data(), int(b.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(s_, i, b.data(), int(b.size()), SQLITE_STATIC);
         return *this;
     }
     Statement& bindBlob(int i, const void* p, int n) {
-        sqlite3_bind_blob(s_, i, p, n, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(s_, i, p, n, SQLITE_STATIC);
+        return *this;
+    }
+    Statement& bindTextInPlace(int i, const void* p, int n) {
+        sqlite3_bind_text(s_, i, static_cast<const char*>(p), n, SQLITE_STATIC);
         return *this;
     }
     Statement& bindText(int i, const std::string& t) {
         sqlite3_bind_text(s_, i, t.data(), int(t.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    int step() { return sqlite3_step(s_); }
+    int step() {
+        stepped_ = true;
+        return sqlite3_step(s_);
+    }
     int type(int c) { return sqlite3_column_type(s_, c); }
     int64_t integer(int c) { return sqlite3_column_int64(s_, c); }
     std::string blob(int c) {
@@ -95,14 +107,21 @@ public:
         int n = sqlite3_column_bytes(s_, c);
         return p ? std::string(static_cast<const char*>(p), size_t(n)) : std::string();
     }
-    std::string text(int c) {
+    std::string text(int c) { return std::string(textView(c)); }
+    std::string_view textView(int c) {
         const unsigned char* p = sqlite3_column_text(s_, c);
         int n = sqlite3_column_bytes(s_, c);
-        return p ? std::string(reinterpret_cast<const char*>(p), size_t(n)) : std::string();
+        return p ? std::string_view(reinterpret_cast<const char*>(p), size_t(n)) : std::string_view();
+    }
+    void blobInto(int c, std::string& out) {
+        const void* p = sqlite3_column_blob(s_, c);
+        int n = sqlite3_column_bytes(s_, c);
+        out.assign(p ? static_cast<const char*>(p) : "", p ? size_t(n) : 0);
     }
 
 private:
     sqlite3_stmt* s_ = nullptr;
+    bool stepped_ = false;
 };
 
 Storage::~Storage() { close(false); }
@@ -111,6 +130,13 @@ Storage::~Storage() { close(false); }
 
 std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view ddlForNew,
                                        std::string& error, Use use) {
+    // Every program runs its commands on one thread: SQLite need not lock.
+    static const bool singleThread = [] {
+        sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)singleThread;
     std::unique_ptr<Storage> s(new Storage());
     s->path_ = path;
     struct stat st {};
@@ -624,17 +650,34 @@ bool Storage::memberRow(Statement& s, int set, Member& m, int rc) {
         if (rc != SQLITE_DONE) fail(rc);
         return false;
     }
-    DbKey record = DbKey(s.integer(0));
-    std::string pos = s.blob(1);
-    if (!validMember(set, record, pos)) return false;
-    m.record = record;
-    m.pos = std::move(pos);
-    return true;
+    m.record = DbKey(s.integer(0));
+    s.blobInto(1, m.pos);
+    return validMember(set, m.record, m.pos);
 }
 
 // ---- Records
 
 namespace {
+
+// Characters that are the same in the PC's code page and in UTF-8.
+bool ascii(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i] >= 0x80) return false;
+    return true;
+}
+
+// Binds a text of the record (CP437) as UTF-8: in place when it is ASCII.
+void bindCp437(Statement& s, int i, const uint8_t* p, size_t n) {
+    if (ascii(p, n)) s.bindTextInPlace(i, p, int(n));
+    else s.bindText(i, pc::cp437::toUtf8({reinterpret_cast<const char*>(p), n}));
+}
+
+// A text column (UTF-8) in the PC's code page.
+std::string columnCp437(Statement& s, int c) {
+    std::string_view t = s.textView(c);
+    return ascii(t.data(), t.size()) ? std::string(t) : pc::cp437::fromUtf8(t);
+}
 
 // Binds a record's named fields to the statement's parameters 1..n.
 void bindFields(Statement& s, const RecordType& r, const uint8_t* data) {
@@ -644,19 +687,17 @@ void bindFields(Statement& s, const RecordType& r, const uint8_t* data) {
         switch (f.kind) {
         case FieldKind::Filler:
             continue;
-        case FieldKind::Text: {
-            size_t len = p[0] <= f.max ? p[0] : f.max;
-            s.bindText(++n, pc::cp437::toUtf8({reinterpret_cast<const char*>(p + 1), len}));
+        case FieldKind::Text:
+            bindCp437(s, ++n, p + 1, p[0] <= f.max ? p[0] : f.max);
             break;
-        }
         case FieldKind::Word:
             s.bind(++n, int16_t(uint16_t(p[0] | (p[1] << 8))));
             break;
         case FieldKind::Char:
-            s.bindText(++n, pc::cp437::toUtf8({reinterpret_cast<const char*>(p), 1}));
+            bindCp437(s, ++n, p, 1);
             break;
         case FieldKind::Date:
-            s.bindText(++n, pc::cp437::toUtf8({reinterpret_cast<const char*>(p), 10}));
+            bindCp437(s, ++n, p, 10);
             break;
         case FieldKind::Bytes:
             s.bindBlob(++n, p, f.size);
@@ -679,7 +720,7 @@ bool columnsToRecord(Statement& s, int first, const RecordType& r, uint8_t* out,
         bool fits = true;
         switch (f.kind) {
         case FieldKind::Text: {
-            std::string t = pc::cp437::fromUtf8(s.text(c));
+            std::string t = columnCp437(s, c);
             fits = type == SQLITE_TEXT && t.size() <= f.max;
             p[0] = uint8_t(fits ? t.size() : 0);
             if (fits) std::memcpy(p + 1, t.data(), t.size());
@@ -694,14 +735,14 @@ bool columnsToRecord(Statement& s, int first, const RecordType& r, uint8_t* out,
             break;
         }
         case FieldKind::Char: {
-            std::string t = pc::cp437::fromUtf8(s.text(c));
+            std::string t = columnCp437(s, c);
             fits = type == SQLITE_TEXT && t.size() == 1;
             p[0] = fits ? uint8_t(t[0]) : uint8_t(' ');
             p[1] = ' ';
             break;
         }
         case FieldKind::Date: {
-            std::string t = pc::cp437::fromUtf8(s.text(c));
+            std::string t = columnCp437(s, c);
             fits = type == SQLITE_TEXT && t.size() == 10;
             if (fits) std::memcpy(p, t.data(), 10);
             break;

@@ -4,10 +4,12 @@
 // a short FNM walk, and now and then an erase; at several database sizes, with
 // commands per second, the cost of each command, the cost per command of the
 // largest size relative to the smallest, how long opening the committed file
-// again takes, and what the file's integrity check costs at that size. Then
+// again takes (with the check of its pages at start-up), and what that check
+// costs by itself. Then
 // stores into one insertion-ordered occurrence: at its end, each right after
 // the previous one in its middle, and each right after its first member.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,10 +44,12 @@ const char* codeName(uint16_t code) {
     }
 }
 
-// Runs commands and keeps, per code, how many ran and how long they took.
+// Runs commands and, when timed, keeps per code how many ran and how long
+// they took (the clock costs a little: the totals come from untimed runs).
 struct Runner {
-    explicit Runner(Engine& engine) : e(engine) {}
+    Runner(Engine& engine, bool perCode) : e(engine), timed(perCode) {}
     Engine& e;
+    bool timed;
     long commands = 0;
     std::map<uint16_t, std::pair<long, double>> byCode;   // code -> calls, seconds
     uint16_t run(uint16_t code, std::string_view name = {}, void* buf = nullptr, uint16_t size = 0) {
@@ -55,6 +59,7 @@ struct Runner {
         a.buffer = buf;
         a.bufferSize = size;
         ++commands;
+        if (!timed) return e.execute(code, a);
         auto t0 = Clock::now();
         uint16_t st = e.execute(code, a);
         auto& slot = byCode[code];
@@ -89,6 +94,14 @@ long peakKb() {
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The processor time of this process: what the work costs, however busy the
+// machine is with other programs.
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 std::string benchPath() { return "/tmp/dbms_bench_" + std::to_string(getpid()) + ".des"; }
 
 std::unique_ptr<Engine> freshEngine(const std::string& path) {
@@ -104,6 +117,7 @@ std::unique_ptr<Engine> freshEngine(const std::string& path) {
 
 struct MixResult {
     double seconds = -1;
+    double cpuSeconds = 0;
     long commands = 0;
     long rssKb = 0;
     double openSeconds = 0;    // opening the committed file again
@@ -111,17 +125,19 @@ struct MixResult {
     Runner* runner = nullptr;
 };
 
-// Loads `records` records (data items and synonyms, half each).
-MixResult loadMix(long records, std::unique_ptr<Runner>& keep) {
+// Loads `records` records (data items and synonyms, half each); `keep` gets
+// the runner, with each command's cost when `perCode`.
+MixResult loadMix(long records, bool perCode, std::unique_ptr<Runner>& keep) {
     MixResult res;
     std::string path = benchPath();
     auto engine = freshEngine(path);
     if (!engine) return res;
-    keep = std::make_unique<Runner>(*engine);
+    keep = std::make_unique<Runner>(*engine, perCode);
     Runner& r = *keep;
     uint8_t item[114] = {}, syn[32] = {}, key[32] = {}, ref[6] = {}, value[32] = {};
     std::memcpy(item, "01/01/1980", 10);
     auto start = Clock::now();
+    double cpuStart = cpuNow();
     long objects = records / 2;
     for (long i = 0; i < objects; ++i) {
         std::string name = nameOf(i);
@@ -148,6 +164,7 @@ MixResult loadMix(long records, std::unique_ptr<Runner>& keep) {
         }
     }
     res.seconds = since(start);
+    res.cpuSeconds = cpuNow() - cpuStart;
     res.commands = r.commands;
     res.rssKb = peakKb();
     engine->finish(true);
@@ -182,7 +199,7 @@ double storeRun(long n, Place place) {
     std::string path = benchPath();
     auto engine = freshEngine(path);
     if (!engine) return -1;
-    Runner r(*engine);
+    Runner r(*engine, true);
     const RecordType& rt = engine->schema().records()[size_t(engine->schema().findRecord("RLN"))];
     std::vector<uint8_t> rln(rt.length, 0);
     setText(rln.data() + rt.fields[size_t(rt.findField("RLNAME"))].offset, "OWNER");
@@ -231,20 +248,27 @@ bool sizeList(const char* text, std::vector<long>& out) {
 }
 
 const char* USAGE =
-    "usage: dbms_bench [--mix=N,...] [--stores=N,...]\n"
+    "usage: dbms_bench [--mix=N,...] [--costs=N] [--stores=N,...]\n"
     "  --mix     records of the load-shaped mix (default 10000,199998,1000000;\n"
     "            199998 records hold 99,999 data items)\n"
+    "  --costs   records of the mix run again with each command timed (default 199998)\n"
     "  --stores  stores into one occurrence (default 1000,10000,100000)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<long> sizes = {10000, 199998, 1000000}, storeSizes = {1000, 10000, 100000};
+    long breakdown = 199998;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool ok = false;
         if (a.rfind("--mix=", 0) == 0) ok = sizeList(argv[i] + 6, sizes);
         else if (a.rfind("--stores=", 0) == 0) ok = sizeList(argv[i] + 9, storeSizes);
+        else if (a.rfind("--costs=", 0) == 0) {
+            std::vector<long> one;
+            ok = sizeList(argv[i] + 8, one) && one.size() == 1;
+            if (ok) breakdown = one[0];
+        }
         else if (a == "--help") {
             std::printf("%s", USAGE);
             return 0;
@@ -255,29 +279,29 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("Load-shaped mix\n");
-    std::printf("%10s %10s %9s %12s %10s %12s %10s %10s\n", "records", "commands", "seconds",
-                "commands/s", "ns/command", "peak RSS MB", "open ms", "check ms");
+    std::printf("%10s %10s %9s %9s %12s %10s %12s %10s %10s\n", "records", "commands", "seconds",
+                "cpu s", "commands/s", "ns/command", "peak RSS MB", "open ms", "check ms");
     double first = 0, last = 0;
-    std::unique_ptr<Runner> largest;
     for (long n : sizes) {
         std::unique_ptr<Runner> runner;
-        MixResult m = loadMix(n, runner);
+        MixResult m = loadMix(n, false, runner);
         if (m.seconds < 0) return 1;
         double ns = m.seconds * 1e9 / double(m.commands);
         if (first == 0) first = ns;
         last = ns;
-        std::printf("%10ld %10ld %9.2f %12.0f %10.0f %12.1f %10.1f %10.1f\n", n, m.commands,
-                    m.seconds, double(m.commands) / m.seconds, ns, double(m.rssKb) / 1024,
-                    m.openSeconds * 1000, m.checkSeconds * 1000);
+        std::printf("%10ld %10ld %9.2f %9.2f %12.0f %10.0f %12.1f %10.1f %10.1f\n", n, m.commands,
+                    m.seconds, m.cpuSeconds, double(m.commands) / m.seconds, ns,
+                    double(m.rssKb) / 1024, m.openSeconds * 1000, m.checkSeconds * 1000);
         std::fflush(stdout);
-        largest = std::move(runner);
     }
     if (sizes.size() > 1)
         std::printf("cost per command, largest to smallest size: %.2f\n", last / first);
-    std::printf("\nCost of each command at %ld records\n", sizes.back());
+    std::unique_ptr<Runner> timed;
+    if (loadMix(breakdown, true, timed).seconds < 0) return 1;
+    std::printf("\nCost of each command at %ld records\n", breakdown);
     std::printf("%-20s %10s %10s\n", "command", "calls", "ns/call");
-    for (auto& [code, v] : largest->byCode)
-        std::printf("%-20s %10ld %10.0f\n", codeName(code), v.first, largest->nsPer(code));
+    for (auto& [code, v] : timed->byCode)
+        std::printf("%-20s %10ld %10.0f\n", codeName(code), v.first, timed->nsPer(code));
 
     std::printf("\nStores into one insertion-ordered occurrence (ns per store)\n");
     std::printf("%10s %10s %16s %14s %10s %10s\n", "stores", "at end", "after previous",

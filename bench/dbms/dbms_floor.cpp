@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +93,24 @@ std::string nameOf(long i) {
     return b;
 }
 
-double run(long records, long& commands) {
+// The processor time of this process.
+double cpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Runs the mix; returns the seconds it took, and in `cpu` its processor time.
+double run(long records, long& commands, double& cpu) {
     std::string path = "/tmp/dbms_floor_" + std::to_string(getpid()) + ".db";
     std::remove(path.c_str());
+    // As the manager runs it: one thread, no locking inside SQLite.
+    static const bool singleThread = [] {
+        sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)singleThread;
     need(sqlite3_open(path.c_str(), &db), "open");
     exec("PRAGMA locking_mode=EXCLUSIVE");
     exec("PRAGMA synchronous=NORMAL");
@@ -133,6 +150,7 @@ double run(long records, long& commands) {
                    atOrAfter.blob(1).compare(0, key.size(), key) == 0;
         };
         auto start = Clock::now();
+        double cpuStart = cpuNow();
         long objects = records / 2;
         for (long i = 0; i < objects; ++i) {
             std::string name = nameOf(i);
@@ -187,6 +205,7 @@ double run(long records, long& commands) {
             }
         }
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cpu = cpuNow() - cpuStart;
         exec("COMMIT");
         sqlite3_close(db);
         db = nullptr;
@@ -208,11 +227,13 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
     }
     std::printf("Load-shaped mix in plain SQLite\n");
-    std::printf("%10s %10s %9s %10s\n", "records", "commands", "seconds", "ns/command");
+    std::printf("%10s %10s %9s %9s %10s\n", "records", "commands", "seconds", "cpu s", "ns/command");
     for (long n : sizes) {
         long commands = 0;
-        double s = run(n, commands);
-        std::printf("%10ld %10ld %9.2f %10.0f\n", n, commands, s, s * 1e9 / double(commands));
+        double cpu = 0;
+        double s = run(n, commands, cpu);
+        std::printf("%10ld %10ld %9.2f %9.2f %10.0f\n", n, commands, s, cpu,
+                    s * 1e9 / double(commands));
         std::fflush(stdout);
     }
     return 0;
