@@ -51,6 +51,19 @@ bool readOnly(const std::string& path, const struct stat& st) {
            ::access(folderOf(path).c_str(), W_OK) != 0;
 }
 
+// A rollback journal beside the file whose header is whole: the run's rollback
+// did not finish (SQLite does not report that), and the next program that
+// opens the file for writing puts it back as it was.
+bool hotJournal(const std::string& path) {
+    FILE* f = std::fopen((path + "-journal").c_str(), "rb");
+    if (!f) return false;
+    static const unsigned char MAGIC[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    unsigned char head[8] = {};
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == sizeof head && std::memcmp(head, MAGIC, sizeof head) == 0;
+}
+
 uint64_t labelOf(const std::string& pos) {
     uint64_t v = 0;
     for (size_t i = 0; i < LABEL_BYTES && i < pos.size(); ++i) v = (v << 8) | uint8_t(pos[i]);
@@ -64,7 +77,8 @@ uint64_t labelOf(const std::string& pos) {
 // ASCII texts are bound in place, without a copy.
 class Statement {
 public:
-    Statement(sqlite3* db, const std::string& sql, int& rc) {
+    Statement(sqlite3* db, const std::string& sql, int& rc, uint64_t* uses)
+        : uses_(uses) {
         rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s_,
                                 nullptr);
     }
@@ -97,6 +111,7 @@ public:
         return *this;
     }
     int step() {
+        if (!stepped_) ++*uses_;
         stepped_ = true;
         return sqlite3_step(s_);
     }
@@ -121,6 +136,7 @@ public:
 
 private:
     sqlite3_stmt* s_ = nullptr;
+    uint64_t* uses_;
     bool stepped_ = false;
 };
 
@@ -153,8 +169,11 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view
         error = "the design database " + path + " is read-only";
         return nullptr;
     }
-    int flags = use == Use::Inspect ? SQLITE_OPEN_READONLY
-                                    : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
+    // The tool only reads, but opens a file it may write for writing, so that
+    // SQLite can finish a rollback that a failed run left behind.
+    int flags = use == Use::Inspect && readOnly(path, st)
+                    ? SQLITE_OPEN_READONLY
+                    : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(path.c_str(), &s->db_, flags, nullptr) != SQLITE_OK) {
         error = "the design database " + path + " cannot be opened: " +
                 (s->db_ ? sqlite3_errmsg(s->db_) : "out of memory");
@@ -540,7 +559,7 @@ Statement* Storage::stmt(const std::string& sql) {
     auto it = stmts_.find(sql);
     if (it != stmts_.end()) return it->second.get();
     int rc = 0;
-    auto s = std::make_unique<Statement>(db_, sql, rc);
+    auto s = std::make_unique<Statement>(db_, sql, rc, &statements_);
     if (rc != SQLITE_OK) return nullptr;
     Statement* p = s.get();
     stmts_[sql] = std::move(s);
@@ -591,6 +610,13 @@ bool Storage::close(bool commitChanges) {
             ok = false;
             endError_ = "the design database " + path_ + " is damaged (" + damage_ +
                         "): nothing of this run was written";
+        }
+        // The lock is still held: no other program has made a journal.
+        if (hotJournal(path_) && (ok || endError_.empty())) {
+            ok = false;
+            endError_ = "the design database " + path_ +
+                        " could not be rolled back (a write to it failed); the next run that "
+                        "opens it puts it back as it was before this one";
         }
     }
     open_ = false;

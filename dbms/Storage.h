@@ -74,6 +74,8 @@ public:
 
     const Schema& schema() const { return schema_; }
     const std::string& path() const { return path_; }
+    // How many statements have run on the file so far (what a command costs).
+    uint64_t statements() const { return statements_; }
 
     // A storage failure since the last clearFailure(): ST_STORAGE, ST_DBFULL or 0.
     uint16_t failure() const { return failure_; }
@@ -171,6 +173,7 @@ private:
     std::string endError_;
     int64_t seq_ = 1;
     int64_t seqAtStart_ = 1;
+    uint64_t statements_ = 0;
     bool open_ = false;
 
     struct TypeStatements {
