@@ -217,3 +217,55 @@ TEST(Tool, EqualKeysKeepTheirOrderAcrossRuns) {
               std::string::npos)
         << dump.out;
 }
+
+// The damaged files kept as fixtures (tests/dbms/data/damaged): the check
+// names what cannot be right in each, and leaves the file as it was.
+TEST(Tool, TheCheckNamesEachDamage) {
+    struct Case {
+        const char* file;
+        const char* fault;
+    };
+    for (Case c : {Case{"SET999", "damaged: a membership names the set number 999"},
+                   Case{"SETNEG", "damaged: a membership names the set number -1"},
+                   Case{"SHORTPOS", "damaged: set DIREFS has a member at a place of 1 bytes"},
+                   Case{"TYPE0", "damaged: a member in set DSLINKS, 65535 names no record"},
+                   Case{"TYPEHIGH", "damaged: a member in set DSLINKS, 4611686018427387904 names no record"},
+                   Case{"ROWMAX", "damaged: a DSYNONYM record has the number 9223372036854775807"},
+                   Case{"PAGE", "file: "}}) {
+        std::string dir = tempDir();
+        std::string db = dir + "/" + c.file + ".DES";
+        std::filesystem::copy_file(std::string(WB_SOURCE_DIR) + "/tests/dbms/data/damaged/" + c.file + ".DES", db);
+        auto bytes = [&] {
+            std::ifstream f(db, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(f), {});
+        };
+        std::string before = bytes();
+        Result r = tool("check " + db);
+        EXPECT_EQ(r.status, 1) << c.file << ": " << r.out;
+        EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.file << ": " << r.out;
+        EXPECT_TRUE(bytes() == before) << c.file;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// The manager's own tables and the index its finds rely on: a missing one is
+// reported, as is a set table that does not match the schema.
+TEST(Tool, TheCheckNamesAMissingTableOrIndex) {
+    struct Case {
+        const char* change;
+        const char* fault;
+    };
+    for (Case c : {Case{"DROP INDEX _member_record", "its index _member_record is missing"},
+                   Case{"DROP TABLE _set", "its table _set is missing"},
+                   Case{"DROP TABLE DESCLINE", "its table DESCLINE is missing"},
+                   Case{"DELETE FROM _set WHERE setno = 7", "its set table does not match its schema"}}) {
+        std::string dir = tempDir();
+        std::string db = dir + "/VESK.DES";
+        ASSERT_EQ(tool("create " + db).status, 0);
+        ASSERT_EQ(std::system(("sqlite3 " + db + " '" + c.change + "'").c_str()), 0);
+        Result r = tool("check " + db);
+        EXPECT_EQ(r.status, 1) << c.change;
+        EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.change << ": " << r.out;
+        std::filesystem::remove_all(dir);
+    }
+}
