@@ -22,6 +22,7 @@
 #include "pc/machine.h"
 #include "pc/mem.h"
 #include "pc/testmachine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -352,8 +353,8 @@ std::string readAll(const std::string& file) {
 // error stop rolls back, with its own exit status; a commit that cannot be
 // written is said on stderr and the exit status is not 0.
 TEST(Resident, EachEndOfARun) {
-    std::string dir = tempDir();
-    std::string path = dir + "/VESK.DES", err = dir + "/stderr.txt";
+    testsupport::TempDir dir;
+    std::string path = dir.file("VESK.DES"), err = dir.file("stderr.txt");
     struct End {
         const char* name;
         std::function<void()> finish;

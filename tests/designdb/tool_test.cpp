@@ -11,6 +11,7 @@
 
 #include "dbms/Engine.h"
 #include "dbms/Schema.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -232,8 +233,8 @@ TEST(Tool, TheCheckNamesEachDamage) {
                    Case{"TYPEHIGH", "damaged: a member in set DSLINKS, 4611686018427387904 names no record"},
                    Case{"ROWMAX", "damaged: a DSYNONYM record has the number 9223372036854775807"},
                    Case{"PAGE", "file: "}}) {
-        std::string dir = tempDir();
-        std::string db = dir + "/" + c.file + ".DES";
+        testsupport::TempDir dir;
+        std::string db = dir.file(std::string(c.file) + ".DES");
         std::filesystem::copy_file(std::string(WB_SOURCE_DIR) + "/tests/dbms/data/damaged/" + c.file + ".DES", db);
         auto bytes = [&] {
             std::ifstream f(db, std::ios::binary);
@@ -244,7 +245,6 @@ TEST(Tool, TheCheckNamesEachDamage) {
         EXPECT_EQ(r.status, 1) << c.file << ": " << r.out;
         EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.file << ": " << r.out;
         EXPECT_TRUE(bytes() == before) << c.file;
-        std::filesystem::remove_all(dir);
     }
 }
 
@@ -259,13 +259,12 @@ TEST(Tool, TheCheckNamesAMissingTableOrIndex) {
                    Case{"DROP TABLE _set", "its table _set is missing"},
                    Case{"DROP TABLE DESCLINE", "its table DESCLINE is missing"},
                    Case{"DELETE FROM _set WHERE setno = 7", "its set table does not match its schema"}}) {
-        std::string dir = tempDir();
-        std::string db = dir + "/VESK.DES";
+        testsupport::TempDir dir;
+        std::string db = dir.file("VESK.DES");
         ASSERT_EQ(tool("create " + db).status, 0);
         ASSERT_EQ(std::system(("sqlite3 " + db + " '" + c.change + "'").c_str()), 0);
         Result r = tool("check " + db);
         EXPECT_EQ(r.status, 1) << c.change;
         EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.change << ": " << r.out;
-        std::filesystem::remove_all(dir);
     }
 }
