@@ -350,8 +350,8 @@ std::string readAll(const std::string& file) {
 }  // namespace
 
 // The ends of a run: a normal end and the DOS terminate commit; the run-time
-// error stop rolls back, with its own exit status; a commit that cannot be
-// written is said on stderr and the exit status is not 0.
+// error stop and a signal roll back; a commit that cannot be written is said
+// on stderr and the exit status is not 0.
 TEST(Resident, EachEndOfARun) {
     testsupport::TempDir dir;
     std::string path = dir.file("VESK.DES"), err = dir.file("stderr.txt");
@@ -366,6 +366,11 @@ TEST(Resident, EachEndOfARun) {
         {"TERMINATE", [] { pc::dos::terminate(0); }, 0, true},
         // As the run time's error stop ends the program.
         {"STOPPED", [] { throw pc::ProgramExit{1, false}; }, 1, false},
+        // SIGTERM ends the program at its next call into the machine.
+        {"SIGNALLED", [] {
+             std::raise(SIGTERM);
+             pc::dos::checkBreak();
+         }, 128 + SIGTERM, false},
     };
     for (const End& e : ends) {
         EXPECT_EQ(runProgram(path, err, [&] {
