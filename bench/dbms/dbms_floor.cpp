@@ -125,7 +125,8 @@ double run(long records, long& commands, double& cpu) {
          "DIPACK TEXT, DISIGN TEXT)");
     exec("CREATE TABLE DSYNONYM(id INTEGER PRIMARY KEY, DSNAME TEXT)");
     exec("BEGIN EXCLUSIVE");
-    {
+    double seconds = 0;
+    {   // the statements live in this block: they are finalized before the close
         const std::string occ = "FROM _member WHERE setno = ?1 AND owner = ?2 ";
         Stmt first(("SELECT member, pos " + occ + "ORDER BY pos LIMIT 1").c_str());
         Stmt last(("SELECT member, pos " + occ + "ORDER BY pos DESC LIMIT 1").c_str());
@@ -204,14 +205,14 @@ double run(long records, long& commands, double& cpu) {
                 ++commands;
             }
         }
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
         cpu = cpuNow() - cpuStart;
-        exec("COMMIT");
-        sqlite3_close(db);
-        db = nullptr;
-        std::remove(path.c_str());
-        return seconds;
     }
+    exec("COMMIT");
+    need(sqlite3_close(db), "close");
+    db = nullptr;
+    std::remove(path.c_str());
+    return seconds;
 }
 
 }  // namespace
