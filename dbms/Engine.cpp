@@ -3,13 +3,18 @@
 // on. Storage errors come back as statuses that no caller accepts.
 #include "dbms/Engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dbms {
 
 namespace {
 
-constexpr uint64_t GAP = uint64_t(1) << 24;
+// Labels of insertion-ordered sets: members added at the end are GAP apart;
+// members added one after another elsewhere are STEP apart, so that a run of
+// them uses the room it finds a step at a time rather than halving it.
+constexpr uint64_t GAP = uint64_t(1) << 32;
+constexpr uint64_t STEP = uint64_t(1) << 20;
 
 // The system as an owner is no record: ownerRecord() gives none for it.
 static_assert(SYSTEM == NO_RECORD);
@@ -23,9 +28,9 @@ std::string be64(uint64_t v) {
     return s;
 }
 
-uint64_t fromBe64(const std::string& s, size_t at) {
+uint64_t labelOf(const std::string& pos) {
     uint64_t v = 0;
-    for (size_t i = 0; i < 8 && at + i < s.size(); ++i) v = (v << 8) | uint8_t(s[at + i]);
+    for (size_t i = 0; i < LABEL_BYTES && i < pos.size(); ++i) v = (v << 8) | uint8_t(pos[i]);
     return v;
 }
 
@@ -51,14 +56,24 @@ bool isFinish(uint16_t code) { return code == C_ABORT; }
 }  // namespace
 
 Engine::Engine(std::unique_ptr<Storage> storage) : storage_(std::move(storage)) {
+    automaticSets_.resize(schema().records().size());
+    for (size_t i = 0; i < schema().sets().size(); ++i)
+        for (int t : schema().sets()[i].memberTypes)
+            if (schema().sets()[i].automatic) automaticSets_[size_t(t)].push_back(int(i));
+    resetCurrency();
+}
+
+void Engine::resetCurrency() {
+    current_ = NO_RECORD;
     sets_.assign(schema().sets().size(), SetCurrency{});
     for (size_t i = 0; i < sets_.size(); ++i)
         if (schema().sets()[i].systemOwned) sets_[i].hasOwner = true;
+    placed_.assign(schema().sets().size(), Placed{});
+    slots_.fill(NO_RECORD);
+    lastSet_ = -1;
 }
 
-void Engine::finish(bool commitChanges) {
-    if (storage_) storage_->close(commitChanges);
-}
+bool Engine::finish(bool commitChanges) { return !storage_ || storage_->close(commitChanges); }
 
 uint16_t Engine::execute(uint16_t code, const CommandArgs& args) {
     storage_->clearFailure();
@@ -86,26 +101,62 @@ uint16_t Engine::splitName(const CommandArgs& a, bool pair, std::string& first, 
     return ST_OK;
 }
 
+// A name as the command gave it, resolved before (a program passes few names,
+// over and over); nullptr when it has not been seen as that kind.
+const Engine::NameSeen* Engine::seen(const CommandArgs& a, NameKind kind) const {
+    if (!a.name) return nullptr;
+    std::string_view given(a.name, a.nameCount);
+    for (const NameSeen& n : names_)
+        if (n.kind == kind && n.given == given) return &n;
+    return nullptr;
+}
+
+void Engine::remember(const CommandArgs& a, NameKind kind, int set1, int set2,
+                      const std::string& field) {
+    names_[nextName_] = NameSeen{std::string(a.name, a.nameCount), kind, set1, set2, field};
+    nextName_ = (nextName_ + 1) % names_.size();
+}
+
 uint16_t Engine::setArg(const CommandArgs& a, int& set) {
+    if (const NameSeen* n = seen(a, NameKind::Set)) {
+        set = n->set1;
+        return ST_OK;
+    }
     std::string n, unused;
     if (uint16_t st = splitName(a, false, n, unused)) return st;
     set = schema().findSet(n);
-    return set < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+    if (set < 0) return ST_NOSUCHSET;
+    remember(a, NameKind::Set, set, -1, std::string());
+    return ST_OK;
 }
 
 uint16_t Engine::setPairArg(const CommandArgs& a, int& set1, int& set2) {
+    if (const NameSeen* n = seen(a, NameKind::SetPair)) {
+        set1 = n->set1;
+        set2 = n->set2;
+        return ST_OK;
+    }
     std::string n1, n2;
     if (uint16_t st = splitName(a, true, n1, n2)) return st;
     set1 = schema().findSet(n1);
     set2 = schema().findSet(n2);
-    return set1 < 0 || set2 < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+    if (set1 < 0 || set2 < 0) return ST_NOSUCHSET;
+    remember(a, NameKind::SetPair, set1, set2, std::string());
+    return ST_OK;
 }
 
 uint16_t Engine::fieldSetArg(const CommandArgs& a, std::string& field, int& set) {
+    if (const NameSeen* n = seen(a, NameKind::FieldSet)) {
+        field = n->field;
+        set = n->set1;
+        return ST_OK;
+    }
     std::string s;
     if (uint16_t st = splitName(a, true, field, s)) return st;
     set = schema().findSet(s);
-    return set < 0 ? uint16_t(ST_NOSUCHSET) : uint16_t(ST_OK);
+    if (set < 0) return ST_NOSUCHSET;
+    remember(a, NameKind::FieldSet, set, -1, field);
+    return ST_OK;
 }
 
 uint16_t Engine::slotArg(const CommandArgs& a, int& slot, bool allowZero) {
@@ -119,9 +170,15 @@ uint16_t Engine::slotArg(const CommandArgs& a, int& slot, bool allowZero) {
 
 const RecordType& Engine::typeOf(DbKey k) const { return schema().records()[size_t(keyType(k))]; }
 
+// A record's image. Every key the engine holds names a record that exists:
+// when its row is missing, the file is damaged.
 bool Engine::load(DbKey k, std::string& image) {
     image.assign(typeOf(k).length, '\0');
-    return storage_->readRecord(k, reinterpret_cast<uint8_t*>(image.data()));
+    if (storage_->readRecord(k, reinterpret_cast<uint8_t*>(image.data()))) return true;
+    if (!storage_->failure())
+        storage_->damaged("the " + typeOf(k).name + " record " + std::to_string(keyRow(k)) +
+                          " that a set or the currency names is missing");
+    return false;
 }
 
 uint16_t Engine::checkImage(const RecordType& r, const uint8_t* data, uint16_t size) {
@@ -138,9 +195,8 @@ uint16_t Engine::recordOut(DbKey k, const CommandArgs& a) {
     const RecordType& r = typeOf(k);
     if (!a.buffer) return ST_BADARGUMENT;
     if (a.bufferSize < r.length) return ST_BADBUFFER;
-    std::string image;
-    if (!load(k, image)) return ST_STORAGE;
-    std::memcpy(a.buffer, image.data(), r.length);
+    if (!load(k, image_)) return ST_STORAGE;
+    std::memcpy(a.buffer, image_.data(), r.length);
     return ST_OK;
 }
 
@@ -157,9 +213,8 @@ uint16_t Engine::fieldOut(DbKey k, const std::string& field, const CommandArgs& 
     if (fi < 0) return ST_NOSUCHFIELD;
     if (!a.buffer) return ST_BADARGUMENT;
     const Field& f = r.fields[size_t(fi)];
-    std::string image;
-    if (!load(k, image)) return ST_STORAGE;
-    const auto* p = reinterpret_cast<const uint8_t*>(image.data()) + f.offset;
+    if (!load(k, image_)) return ST_STORAGE;
+    const auto* p = reinterpret_cast<const uint8_t*>(image_.data()) + f.offset;
     uint16_t n = valueBytes(f, p, f.size);
     if (a.bufferSize < n) return ST_BADBUFFER;
     std::memcpy(a.buffer, p, n);
@@ -194,17 +249,21 @@ uint16_t Engine::replace(DbKey k, const std::string& image) {
     std::vector<Move> moves;
     int type = keyType(k);
     const auto* data = reinterpret_cast<const uint8_t*>(image.data());
-    for (Membership& m : storage_->membershipsOf(k, -1)) {
+    std::vector<Membership> ms = storage_->membershipsOf(k, -1);
+    if (storage_->failure()) return storage_->failure();
+    for (Membership& m : ms) {
         const SetType& s = schema().sets()[size_t(m.set)];
         if (!s.sorted) continue;
+        // A sorted place is the key and the sequence number of the joining.
         std::string key = keyOf(s, type, data);
-        if (m.pos.size() >= 8 && m.pos.compare(0, m.pos.size() - 8, key) == 0) continue;
+        size_t keyBytes = m.pos.size() - SEQ_BYTES;
+        if (m.pos.compare(0, keyBytes, key) == 0 && keyBytes == key.size()) continue;
         if (s.unique && keyTaken(m.set, m.owner, key, k)) return ST_DUPLICATE;
-        moves.push_back({m, key + m.pos.substr(m.pos.size() - 8)});
+        moves.push_back({m, key + m.pos.substr(keyBytes)});
     }
     for (const Move& mv : moves) {
         storage_->removeMember(mv.m.set, mv.m.owner, mv.m.pos);
-        storage_->insertMember(mv.m.set, mv.m.owner, mv.pos, k);
+        storage_->insertMember(mv.m.set, mv.m.owner, mv.pos, k, mv.m.seq);
         SetCurrency& c = sets_[size_t(mv.m.set)];
         if (c.member == k && !c.pending && c.owner == mv.m.owner) c.pos = mv.pos;
     }
@@ -292,41 +351,100 @@ bool Engine::keyTaken(int set, DbKey owner, const std::string& key, DbKey except
 
 // The place of a new member of an insertion-ordered set: right after the set's
 // current member when it is connected in this occurrence, else at the end.
+// Between two members the new one takes a label in the gap: a step after the
+// member placed last when it follows that one, a step before it when it goes
+// in front of it (a run of stores right after one member), else the middle.
+// A full gap is widened first (relabelAfter).
 std::string Engine::insertionPos(int set, DbKey owner, bool afterCurrent) {
     const SetCurrency& c = sets_[size_t(set)];
     Member m;
-    std::string after;
-    bool haveAfter = false;
-    if (afterCurrent && c.hasOwner && c.owner == owner && c.member != NO_RECORD && !c.pending) {
-        after = c.pos;
-        haveAfter = true;
-    } else if (storage_->last(set, owner, m)) {
-        return be64(fromBe64(m.pos, 0) + GAP);
+    if (!(afterCurrent && c.hasOwner && c.owner == owner && c.member != NO_RECORD && !c.pending)) {
+        uint64_t last = storage_->last(set, owner, m) ? labelOf(m.pos) : 0;
+        if (POS_LIMIT - last > GAP) return be64(last + GAP);
+        spreadAll(set, owner);
+        last = storage_->last(set, owner, m) ? labelOf(m.pos) : 0;
+        return be64(last + (POS_LIMIT - last) / 2);
     }
-    if (!haveAfter) return be64(GAP);
-    uint64_t a = fromBe64(after, 0);
-    if (!storage_->next(set, owner, after, m)) return be64(a + GAP);
-    uint64_t b = fromBe64(m.pos, 0);
-    if (b - a >= 2) return be64(a + (b - a) / 2);
-    return renumber(set, owner, after);
+    const std::string& after = c.pos;
+    const Placed& p = placed_[size_t(set)];
+    for (int tries = 0; tries < 3; ++tries) {
+        uint64_t a = labelOf(after);
+        bool hasNext = storage_->next(set, owner, after, m);
+        if (storage_->failure()) return std::string();
+        uint64_t b = hasNext ? labelOf(m.pos) : POS_LIMIT;
+        if (!hasNext && b - a > GAP) return be64(a + GAP);
+        uint64_t gap = b - a;
+        if (gap >= 2) {
+            uint64_t step = std::min(gap / 2, STEP);
+            if (p.owner == owner && p.pos == after) return be64(a + step);
+            if (hasNext && p.owner == owner && p.pos == m.pos) return be64(b - step);
+            return be64(a + gap / 2);
+        }
+        relabelAfter(set, owner, after);
+    }
+    return std::string();   // only when the storage failed
 }
 
-// Spreads an occurrence's insertion numbers out again and returns a free place
-// right after the member at `after`.
-std::string Engine::renumber(int set, DbKey owner, const std::string& after) {
-    std::vector<Member> all = storage_->occurrence(set, owner);
-    storage_->removeOccurrence(set, owner);
-    std::string result;
-    uint64_t n = 0;
-    SetCurrency& c = sets_[size_t(set)];
-    for (const Member& m : all) {
-        n += 2 * GAP;
-        std::string pos = be64(n);
-        storage_->insertMember(set, owner, pos, m.record);
-        if (c.hasOwner && c.owner == owner && c.member == m.record && !c.pending) c.pos = pos;
-        if (m.pos == after) result = be64(n + GAP);
+// Makes room right after the member at `after` (order-maintenance relabelling):
+// takes the 1, 2, 4, ... members that follow it until the labels they span
+// leave room enough (for k members a span above 4 (k+1)^2 and 2 STEP (k+1),
+// or the end of the label space), and gives them the upper half of that span,
+// evenly; the lower half is the room for the members to come right after
+// `after`, at least as many as were moved. Each member keeps its sequence
+// number, so the order in which a record joined the occurrences of a set
+// never changes. Amortised, an insertion relabels O(log n) members.
+void Engine::relabelAfter(int set, DbKey owner, const std::string& after) {
+    uint64_t a = labelOf(after);
+    for (int64_t j = 1;; j *= 2) {
+        std::vector<Member> rows = storage_->following(set, owner, after, j + 1);
+        if (storage_->failure()) return;
+        bool toEnd = int64_t(rows.size()) <= j;
+        size_t k = toEnd ? rows.size() : size_t(j);
+        uint64_t end = toEnd ? POS_LIMIT : labelOf(rows[k].pos);
+        uint64_t span = end - a, slots = uint64_t(k) + 1;
+        bool roomy = slots < (uint64_t(1) << 30) && span / slots > 4 * slots &&
+                     span / slots >= 2 * STEP;
+        if (!roomy && !toEnd) continue;
+        // Towards the end of the label space, the members keep GAP apart.
+        if (toEnd && slots <= POS_LIMIT / (2 * GAP)) span = std::min(span, 2 * slots * GAP);
+        uint64_t hole = span / 2, g = (span - hole) / slots;
+        if (k == 0 || g < 2) {
+            spreadAll(set, owner);
+            return;
+        }
+        relabel(set, owner, after, std::vector<Member>(rows.begin(), rows.begin() + long(k)),
+                a + hole, g);
+        return;
     }
-    return result.empty() ? be64(n + GAP) : result;
+}
+
+// Labels an occurrence afresh, GAP apart (or as far apart as the label space
+// allows); used only when a run of appends has used up the label space.
+void Engine::spreadAll(int set, DbKey owner) {
+    std::vector<Member> all = storage_->following(set, owner, std::string(), INT64_MAX);
+    if (storage_->failure() || all.empty()) return;
+    uint64_t g = std::min(GAP, POS_LIMIT / (uint64_t(all.size()) + 1));
+    relabel(set, owner, std::string(), all, 0, g);
+}
+
+// Gives `rows` (the members after `after`, in order) the labels base + g,
+// base + 2g, ...; the currency and the last placed member follow them.
+void Engine::relabel(int set, DbKey owner, const std::string& after, const std::vector<Member>& rows,
+                     uint64_t base, uint64_t g) {
+    storage_->removeRange(set, owner, after, rows.back().pos);
+    SetCurrency& c = sets_[size_t(set)];
+    Placed& p = placed_[size_t(set)];
+    bool current = c.hasOwner && c.owner == owner && !c.pending && c.member != NO_RECORD;
+    bool placed = p.owner == owner;
+    for (size_t t = 0; t < rows.size(); ++t) {
+        std::string pos = be64(base + g * (t + 1));
+        storage_->insertMember(set, owner, pos, rows[t].record, rows[t].seq);
+        if (current && c.member == rows[t].record) c.pos = pos;
+        if (placed && p.pos == rows[t].pos) {
+            p.pos = pos;
+            placed = false;
+        }
+    }
 }
 
 bool Engine::membershipIn(int set, DbKey rec, DbKey owner, std::string& pos) {
@@ -356,6 +474,8 @@ uint16_t Engine::connect(int set, DbKey owner, DbKey rec, const std::string& ima
         pos = key + be64(uint64_t(storage_->peekSeq()));
     } else {
         pos = insertionPos(set, owner, afterCurrent);
+        if (pos.empty()) return storage_->failure() ? storage_->failure() : uint16_t(ST_STORAGE);
+        placed_[size_t(set)] = Placed{owner, pos};
     }
     storage_->insertMember(set, owner, pos, rec);
     SetCurrency& c = sets_[size_t(set)];
@@ -534,13 +654,14 @@ uint16_t Engine::currentField(bool get, const CommandArgs& a) {
 }
 
 // SMM and SMO: the current member (SMM) or owner (SMO) of set 2 becomes the
-// current member of set 1; 255 when it is not a member of set 1.
+// current member of set 1; 255 when it is not a member of set 1, or when set 2
+// has no current member (owner): then set 1 is left as it was.
 uint16_t Engine::memberFrom(Role role, const CommandArgs& a) {
     int s1, s2;
     if (uint16_t st = setPairArg(a, s1, s2)) return st;
     const SetCurrency& c2 = sets_[size_t(s2)];
     DbKey r = role == Role::Member ? c2.member : ownerRecord(c2);
-    if (r == NO_RECORD) return ST_NOCURRENT;
+    if (r == NO_RECORD) return ST_NOTFOUND;   // nothing to make current
     if (schema().sets()[size_t(s1)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
     bool isMember;
     makeMember(s1, r, isMember);
@@ -549,13 +670,14 @@ uint16_t Engine::memberFrom(Role role, const CommandArgs& a) {
 
 // SOM and DML_OWNERFROMOWNER: the current member (SOM) or owner of set 2
 // becomes the current owner of set 1. The record is read before set 1 changes,
-// so "S,S" steps down to the member.
+// so "S,S" steps down to the member. 255 when set 2 has no current member
+// (owner): then set 1 is left as it was.
 uint16_t Engine::ownerFrom(Role role, const CommandArgs& a) {
     int s1, s2;
     if (uint16_t st = setPairArg(a, s1, s2)) return st;
     const SetCurrency& c2 = sets_[size_t(s2)];
     DbKey r = role == Role::Member ? c2.member : ownerRecord(c2);
-    if (r == NO_RECORD) return ST_NOCURRENT;
+    if (r == NO_RECORD) return ST_NOTFOUND;   // nothing to make the owner
     if (!schema().sets()[size_t(s1)].hasOwnerType(keyType(r))) return ST_WRONGTYPE;
     return ownerThenFirst(s1, r);
 }
@@ -601,15 +723,12 @@ uint16_t Engine::storeRecord(const CommandArgs& a) {
     const RecordType& r = schema().records()[size_t(type)];
     const auto* data = static_cast<const uint8_t*>(a.buffer);
     if (uint16_t st = checkImage(r, data, a.bufferSize)) return st;
-    std::vector<int> joins;
-    for (size_t i = 0; i < schema().sets().size(); ++i) {
-        const SetType& s = schema().sets()[i];
-        if (!s.automatic || s.memberSlot(type) < 0) continue;
-        const SetCurrency& c = sets_[i];
+    const std::vector<int>& joins = automaticSets_[size_t(type)];
+    for (int set : joins) {
+        const SetType& s = schema().sets()[size_t(set)];
+        const SetCurrency& c = sets_[size_t(set)];
         if (!c.hasOwner) return ST_NOOWNER;
-        if (s.unique && keyTaken(int(i), c.owner, keyOf(s, type, data), NO_RECORD))
-            return ST_DUPLICATE;
-        joins.push_back(int(i));
+        if (s.unique && keyTaken(set, c.owner, keyOf(s, type, data), NO_RECORD)) return ST_DUPLICATE;
     }
     DbKey k = storage_->insertRecord(type, data);
     if (k == NO_RECORD) return ST_STORAGE;
@@ -624,12 +743,7 @@ uint16_t Engine::storeRecord(const CommandArgs& a) {
 uint16_t Engine::abort(const CommandArgs&) {
     storage_->rollback();
     storage_->clearFailure();
-    current_ = NO_RECORD;
-    sets_.assign(schema().sets().size(), SetCurrency{});
-    for (size_t i = 0; i < sets_.size(); ++i)
-        if (schema().sets()[i].systemOwned) sets_[i].hasOwner = true;
-    slots_.fill(NO_RECORD);
-    lastSet_ = -1;
+    resetCurrency();
     return ST_OK;
 }
 

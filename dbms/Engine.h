@@ -24,8 +24,9 @@ public:
     Storage& storage() { return *storage_; }
     const Schema& schema() const { return storage_->schema(); }
 
-    // The end of the run: commit (normal end) or roll back, and let go of the file.
-    void finish(bool commitChanges);
+    // The end of the run: commit (normal end) or roll back, and let go of the
+    // file. False when that failed; the message is storage().endError().
+    bool finish(bool commitChanges);
 
 private:
     struct SetCurrency {
@@ -64,7 +65,10 @@ private:
     bool keyFromValue(const SetType& s, const CommandArgs& a, std::string& key, uint16_t& st) const;
     bool keyTaken(int set, DbKey owner, const std::string& key, DbKey except);
     std::string insertionPos(int set, DbKey owner, bool afterCurrent);
-    std::string renumber(int set, DbKey owner, const std::string& after);
+    void relabelAfter(int set, DbKey owner, const std::string& after);
+    void spreadAll(int set, DbKey owner);
+    void relabel(int set, DbKey owner, const std::string& after, const std::vector<Member>& rows,
+                 uint64_t base, uint64_t g);
     uint16_t connect(int set, DbKey owner, DbKey rec, const std::string& image, bool afterCurrent);
     bool membershipIn(int set, DbKey rec, DbKey owner, std::string& pos);
     void makeMember(int set, DbKey rec, bool& isMember);
@@ -144,7 +148,31 @@ private:
     static CommandTable commandTable();
     uint16_t dispatch(uint16_t code, const CommandArgs& a);
 
+    // The member of an insertion-ordered set this run placed last, per set.
+    struct Placed {
+        DbKey owner = NO_RECORD;
+        std::string pos;
+    };
+
+    void resetCurrency();
+
     std::unique_ptr<Storage> storage_;
+    std::vector<Placed> placed_;
+    std::string image_;   // the record a get copies from
+    // Names as commands gave them, resolved: a set, two sets, a field and a set.
+    enum class NameKind { None, Set, SetPair, FieldSet };
+    struct NameSeen {
+        std::string given;
+        NameKind kind = NameKind::None;
+        int set1 = -1, set2 = -1;
+        std::string field;
+    };
+    const NameSeen* seen(const CommandArgs& a, NameKind kind) const;
+    void remember(const CommandArgs& a, NameKind kind, int set1, int set2, const std::string& field);
+    std::array<NameSeen, 32> names_{};
+    size_t nextName_ = 0;
+    // Per record type, the sets a store of it joins by itself, in set order.
+    std::vector<std::vector<int>> automaticSets_;
     DbKey current_ = NO_RECORD;
     std::vector<SetCurrency> sets_;
     std::array<DbKey, 256> slots_{};

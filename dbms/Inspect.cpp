@@ -75,7 +75,7 @@ std::string dumpDatabase(Storage& s) {
 
 std::vector<std::string> checkDatabase(Storage& s) {
     const Schema& schema = s.schema();
-    std::vector<std::string> faults = s.fileCheck();
+    std::vector<std::string> faults = s.fileCheck(true);
     if (!faults.empty()) return faults;   // the pages themselves are damaged
     auto imageOf = [&](DbKey k, std::string& image) {
         int t = keyType(k);
@@ -83,6 +83,11 @@ std::vector<std::string> checkDatabase(Storage& s) {
         image.assign(schema.records()[size_t(t)].length, '\0');
         return s.readRecord(k, reinterpret_cast<uint8_t*>(image.data()));
     };
+    // Every record and every membership row as the file holds it: what cannot
+    // be right comes back as the storage's damage lines.
+    for (size_t t = 0; t < schema.records().size(); ++t)
+        s.forEachRecord(int(t), [](DbKey, const uint8_t*) {});
+    s.forEachMembership([](const Membership&, DbKey) {});
     std::string image;
     for (size_t i = 0; i < schema.sets().size(); ++i) {
         const SetType& st = schema.sets()[i];
@@ -123,7 +128,8 @@ std::vector<std::string> checkDatabase(Storage& s) {
                     faults.push_back("set " + st.name + ", member " + recordRef(schema, rec) +
                                      ": in " + std::to_string(n) + " occurrences");
     }
-    if (s.failure()) faults.push_back("storage: " + s.failureText());
+    for (const std::string& d : s.damageLines()) faults.push_back("damaged: " + d);
+    if (s.failure() && !s.isDamaged()) faults.push_back("storage: " + s.failureText());
     return faults;
 }
 

@@ -11,8 +11,10 @@ namespace dbms {
 
 std::string dumpDatabase(Storage& s);
 
-// The faults found: damaged pages of the file (then nothing else is looked
-// at), memberships naming missing records or records of the wrong
+// The faults found: damaged pages of the file or indexes that do not match
+// their tables (then nothing else is looked at), values that cannot be right
+// (record numbers, fields, set numbers, owners, members and places of
+// memberships), memberships naming missing records or records of the wrong
 // type, sorted sets out of order or with a member filed under a stale key,
 // duplicate keys in sets that refuse them, a 1:N member in two occurrences, a
 // member twice in one occurrence. Empty when the database is consistent.

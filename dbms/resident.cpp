@@ -16,12 +16,26 @@ namespace {
 
 std::unique_ptr<Engine> resident;
 std::string lastError;
+std::string lastSaid;   // the storage failure said last, said once
+
+void say(const std::string& text) { std::fprintf(stderr, "database manager: %s\n", text.c_str()); }
 
 // Every command enters here: the code, the manager's data segment and the
-// caller's argument record.
+// caller's argument record. A command that the storage failed (a damaged
+// file, a full disk) says why on stderr; the status goes to the caller, whose
+// status check ends the run, which is then rolled back.
 uint16_t managerEntry(uint16_t code, uint16_t /*dataSegment*/, const void* args) {
     if (!resident || !args) return ST_UNKNOWNCOMMAND;
-    return resident->execute(code, *static_cast<const CommandArgs*>(args));
+    uint16_t st = resident->execute(code, *static_cast<const CommandArgs*>(args));
+    Storage& s = resident->storage();
+    if (st != ST_OK && st == s.failure()) {
+        std::string text = s.isDamaged() ? "the design database " + s.path() + " is damaged: " + s.damage()
+                                         : "the design database " + s.path() +
+                                               " could not be read or written: " + s.failureText();
+        if (text != lastSaid) say(text);
+        lastSaid = text;
+    }
+    return st;
 }
 
 // A signature block: 16 paragraphs whose signature sits at F0h.
@@ -39,13 +53,13 @@ bool goResident() {
     if (o.noDb || resident) return true;
     auto storage = Storage::open(o.db, designDdl(), lastError);
     if (!storage) {
-        std::fprintf(stderr, "database manager: %s\n", lastError.c_str());
+        say(lastError);
         return false;
     }
     uint16_t segA = signatureBlock(), segB = signatureBlock();
     if (!segA || !segB) {
         lastError = "no memory for the resident part of the database manager";
-        std::fprintf(stderr, "database manager: %s\n", lastError.c_str());
+        say(lastError);
         storage->close(false);
         return false;
     }
@@ -56,9 +70,15 @@ bool goResident() {
     pc::mem::registerFarEntry(pc::mem::FarPtr{0, segB}, managerEntry);
     // The vector's offset word names segment A, its segment word segment B.
     pc::mem::setVector(o.dbInt, pc::mem::FarPtr{segA, segB});
+    // The end of the run: a normal end commits, every other end rolls back.
+    // A commit or rollback that fails is said, and the program's exit status
+    // is not 0; the file keeps its state from before the run.
     pc::atExit([](int, bool normalEnd) {
         if (!resident) return;
-        resident->finish(normalEnd);
+        if (!resident->finish(normalEnd)) {
+            say(resident->storage().endError());
+            pc::failExit(1);
+        }
         resident.reset();
     });
     return true;

@@ -38,7 +38,7 @@ void ensureMachine();
 // `finalSnapshot` no snapshot is written at the end (pc/machine.cpp). The end
 // returns the exit status: the program's, or 1 for a program that ended
 // with 0 when printed or written bytes could not all reach the host (each
-// such loss said on stderr).
+// such loss said on stderr), or the status a failed exit hook gave (failExit).
 void startHeadless(const Options& o);
 int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot);
 

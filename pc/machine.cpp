@@ -22,6 +22,7 @@ struct State {
     std::string programName = "test";
     Options options;
     std::vector<std::function<void(int, bool)>> hooks;
+    int failStatus = 0;   // set by an exit hook that failed (failExit)
 };
 State m;
 
@@ -73,6 +74,7 @@ int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
             // A hook that fails must not keep the others from running.
         }
     }
+    if (m.failStatus != 0 && exitCode == 0) exitCode = m.failStatus;
     std::vector<std::string> lost = detail::stopDos();
     for (auto& line : detail::stopPorts()) lost.push_back(line);
     if (!lost.empty() && exitCode == 0) exitCode = 1;
@@ -107,6 +109,10 @@ const Options& options() {
 void atExit(std::function<void(int exitCode, bool normalEnd)> hook) {
     detail::ensureMachine();
     m.hooks.push_back(std::move(hook));
+}
+
+void failExit(int status) {
+    if (m.failStatus == 0) m.failStatus = status;
 }
 
 int run(int argc, char** argv, const std::string& programName, const std::string& usage,

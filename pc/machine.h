@@ -32,8 +32,14 @@ const Options& options();
 
 // Hooks run when the program ends, last registered first. `normalEnd` is true
 // for a normal end (return from main or pc::dos::terminate) and false for every
-// other end (end of the key script, a C++ exception). The database manager
-// commits on a normal end and rolls back otherwise.
+// other end (the run time's error stop, end of the key script, a signal, a C++
+// exception). The database manager commits on a normal end and rolls back
+// otherwise.
 void atExit(std::function<void(int exitCode, bool normalEnd)> hook);
+
+// For an exit hook whose own work fails (the design database cannot be
+// written at the end): the process exit status becomes `status` where it
+// would be 0. The hook says why on stderr.
+void failExit(int status);
 
 }  // namespace pc

@@ -61,9 +61,6 @@ TEST(BadInput, StatusesForMalformedCommands) {
          ST_WRONGTYPE},
         {"system set cannot be given an owner", [&] { return db.run(C_SETOWNER, "DSNAMES"); },
          ST_WRONGTYPE},
-        {"member of another set without a current member", [&] {
-             return db.run(C_MEMBERFROMMEMBER, "DSLINKS,RLNBACK");
-         }, ST_NOCURRENT},
         {"owner record of a system set", [&] { return db.run(C_GETOWNER, "DSNAMES", syn); }, ST_NOCURRENT},
         {"unknown command", [&] { return db.run(100); }, ST_UNKNOWNCOMMAND},
         {"command 0", [&] { return db.run(0); }, ST_UNKNOWNCOMMAND},

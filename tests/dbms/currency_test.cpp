@@ -52,8 +52,8 @@ TEST(Currency, StoreGoesRightAfterTheCurrentMemberOrAtTheEnd) {
 }
 
 TEST(Currency, ManyInsertionsAtOnePlaceKeepTheirOrder) {
-    // Inserting again and again right after the first member exhausts the gaps
-    // between the insertion numbers: the occurrence is renumbered.
+    // Inserting again and again right after the first member: each new one
+    // goes in front of the one stored before it.
     TestDb db;
     entityInDiagram(db);
     ASSERT_EQ(storeUse(db, "first", "    1"), 0);
@@ -383,6 +383,28 @@ TEST(Currency, OwnerFromMemberOfTheSameSetStepsDown) {
     ASSERT_EQ(db.run(C_OWNERFROMMEMBER, "RLNTO,RLNTO"), 0);   // Q owns, R current
     EXPECT_EQ(db.gfo("RLNAME,RLNTO"), "Q");
     EXPECT_EQ(db.gfm("RLNAME,RLNTO"), "R");
+}
+
+TEST(Currency, NoCurrentMemberOrOwnerInTheSetReadFromIs255) {
+    // SMM, SMO, SOM and DML_OWNERFROMOWNER find nothing to make current when
+    // set 2 has no current member (owner): 255, and set 1 is left as it was.
+    TestDb db;
+    ASSERT_EQ(db.storeItem("    1"), 0);
+    ASSERT_EQ(db.run(C_OWNERFROMMEMBER, "DSLINKS,DIREFS"), ST_NOTFOUND);   // the item owns DSLINKS
+    ASSERT_EQ(db.storeSyn("S"), 0);
+    ASSERT_EQ(db.run(C_CONNECTCURRENT, "DSLINKS"), 0);                    // S is its member
+    ASSERT_EQ(db.run(C_CLEARMEMBER, "DSNAMES"), 0);
+    ASSERT_EQ(db.run(C_CLEARMEMBER, "DIREFS"), 0);
+    struct Case {
+        uint16_t code;
+        const char* sets;
+    };
+    for (Case c : {Case{C_MEMBERFROMMEMBER, "DSLINKS,DSNAMES"}, Case{C_MEMBERFROMOWNER, "DSLINKS,RLNFROM"},
+                   Case{C_OWNERFROMMEMBER, "DSLINKS,DIREFS"}, Case{C_OWNERFROMOWNER, "DSLINKS,EDISYN"}}) {
+        EXPECT_EQ(db.run(c.code, c.sets), ST_NOTFOUND) << c.sets;
+        EXPECT_EQ(db.gfo("DIREF,DSLINKS"), "    1") << c.sets;
+        EXPECT_EQ(db.gfm("DSNAME,DSLINKS"), "S") << c.sets;
+    }
 }
 
 TEST(Currency, SameAsSlotComparesTheOwnerOfTheSetLastReached) {

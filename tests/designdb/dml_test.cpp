@@ -2,19 +2,27 @@
 // of codes and arguments, and the resident manager's run as one transaction.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "dbms/Inspect.h"
 #include "dbms/Storage.h"
 #include "dbms/resident.h"
 #include "designdb/dml.h"
+#include "pc/dos/dos.h"
+#include "pc/exit.h"
+#include "pc/machine.h"
 #include "pc/mem.h"
 #include "pc/testmachine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -310,6 +318,84 @@ TEST(Resident, AbortAndAnAbnormalEndRollBack) {
         EXPECT_EQ(findSynonym("ABORTED"), DBS_NOTFOUND);
         EXPECT_EQ(findSynonym("BEFORE"), DBS_OK);
     }
+}
+
+namespace {
+
+// Runs a program on a machine with the manager resident on `path`, in a child
+// process, with its stderr into `errFile`; returns the exit status.
+int runProgram(const std::string& path, const std::string& errFile,
+               const std::function<void()>& body) {
+    return inChild([&] {
+        if (!std::freopen(errFile.c_str(), "w", stderr)) return 99;
+        std::string db = "--db=" + path;
+        char name[] = "test", keys[] = "--keys=";
+        char* argv[] = {name, db.data(), keys, nullptr};
+        int rc = pc::run(3, argv, "test", "", [&](const std::vector<std::string>&) -> int {
+            dbms::goResident();
+            DBINIT(0x66);
+            body();
+            return 0;
+        });
+        std::fflush(nullptr);
+        return rc;
+    });
+}
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// The ends of a run: a normal end and the DOS terminate commit; the run-time
+// error stop and a signal roll back; a commit that cannot be written is said
+// on stderr and the exit status is not 0.
+TEST(Resident, EachEndOfARun) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("VESK.DES"), err = dir.file("stderr.txt");
+    struct End {
+        const char* name;
+        std::function<void()> finish;
+        int status;
+        bool kept;
+    };
+    std::vector<End> ends = {
+        {"NORMAL", [] {}, 0, true},
+        {"TERMINATE", [] { pc::dos::terminate(0); }, 0, true},
+        // As the run time's error stop ends the program.
+        {"STOPPED", [] { throw pc::ProgramExit{1, false}; }, 1, false},
+        // SIGTERM ends the program at its next call into the machine.
+        {"SIGNALLED", [] {
+             std::raise(SIGTERM);
+             pc::dos::checkBreak();
+         }, 128 + SIGTERM, false},
+    };
+    for (const End& e : ends) {
+        EXPECT_EQ(runProgram(path, err, [&] {
+                      storeSynonym(e.name);
+                      e.finish();
+                  }),
+                  e.status)
+            << e.name << ": " << readAll(err);
+        Resident r(path);
+        ASSERT_EQ(DBINIT(0x66), DBS_OK);
+        EXPECT_EQ(findSynonym(e.name), e.kept ? DBS_OK : DBS_NOTFOUND) << e.name;
+    }
+    std::string before = dumpOf(path);
+    // At most 64 KiB more for any file of the run: the commit cannot be written.
+    int rc = runProgram(path, err, [&] {
+        for (int i = 0; i < 3000; ++i) storeSynonym("FULL" + std::to_string(i));
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{rlim_t(std::filesystem::file_size(path) + 65536), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(readAll(err).find("database manager: the design database " + path + " could not be written: "),
+              std::string::npos)
+        << readAll(err);
+    EXPECT_EQ(dumpOf(path), before);
 }
 
 TEST(Resident, ASecondProgramFindsTheDatabaseInUse) {

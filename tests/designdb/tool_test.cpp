@@ -11,6 +11,7 @@
 
 #include "dbms/Engine.h"
 #include "dbms/Schema.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -156,9 +157,9 @@ uint16_t storeSynonym(dbms::Engine& e, std::string_view name) {
 }  // namespace
 
 TEST(Tool, APageDamagedInsideARecordTable) {
-    // Opening reads only the manager's own tables; the damage shows when a
-    // command reaches it (a status no caller accepts, nothing written), and
-    // the check names it.
+    // A run reads every page before it begins: a page damaged where the run
+    // would never look is refused at the start, and the file stays as it is;
+    // the check names the damage.
     std::string dir = tempDir();
     std::string db = dir + "/HURT.DES";
     ASSERT_EQ(tool("create " + db).status, 0);
@@ -166,7 +167,7 @@ TEST(Tool, APageDamagedInsideARecordTable) {
         std::string error;
         dbms::Engine e(dbms::Storage::open(db, "", error));
         for (int i = 0; i < 300; ++i) ASSERT_EQ(storeSynonym(e, "S" + std::to_string(1000 + i)), 0);
-        e.finish(true);
+        ASSERT_TRUE(e.finish(true));
     }
     long page = std::stol(sqliteValue(db, "PRAGMA page_size"));
     long root = std::stol(sqliteValue(db, "SELECT rootpage FROM sqlite_master WHERE name='DSYNONYM'"));
@@ -181,18 +182,9 @@ TEST(Tool, APageDamagedInsideARecordTable) {
         return std::string(std::istreambuf_iterator<char>(f), {});
     };
     std::string before = bytes();
-    {
-        std::string error;
-        auto s = dbms::Storage::open(db, "", error);
-        ASSERT_TRUE(s) << error;
-        dbms::Engine e(std::move(s));
-        uint8_t key[32] = {5, 'S', '1', '1', '5', '0'};
-        ASSERT_EQ(command(e, dbms::C_FINDBYKEY, "DSNAMES", key, sizeof key), 0);
-        uint8_t name[32] = {};
-        EXPECT_EQ(command(e, dbms::C_GETMEMBERFIELD, "DSNAME,DSNAMES", name, sizeof name),
-                  dbms::ST_STORAGE);
-        e.finish(false);
-    }
+    std::string error;
+    EXPECT_EQ(dbms::Storage::open(db, "", error), nullptr);
+    EXPECT_NE(error.find("the design database " + db + " is damaged"), std::string::npos) << error;
     EXPECT_TRUE(bytes() == before);
     Result check = tool("check " + db);
     EXPECT_EQ(check.status, 1);
@@ -225,4 +217,54 @@ TEST(Tool, EqualKeysKeepTheirOrderAcrossRuns) {
                             "  DSYNONYM 1\n  DSYNONYM 3\n  DSYNONYM 5\n"),
               std::string::npos)
         << dump.out;
+}
+
+// The damaged files kept as fixtures (tests/dbms/data/damaged): the check
+// names what cannot be right in each, and leaves the file as it was.
+TEST(Tool, TheCheckNamesEachDamage) {
+    struct Case {
+        const char* file;
+        const char* fault;
+    };
+    for (Case c : {Case{"SET999", "damaged: a membership names the set number 999"},
+                   Case{"SETNEG", "damaged: a membership names the set number -1"},
+                   Case{"SHORTPOS", "damaged: set DIREFS has a member at a place of 1 bytes"},
+                   Case{"TYPE0", "damaged: a member in set DSLINKS, 65535 names no record"},
+                   Case{"TYPEHIGH", "damaged: a member in set DSLINKS, 4611686018427387904 names no record"},
+                   Case{"ROWMAX", "damaged: a DSYNONYM record has the number 9223372036854775807"},
+                   Case{"PAGE", "file: "}}) {
+        testsupport::TempDir dir;
+        std::string db = dir.file(std::string(c.file) + ".DES");
+        std::filesystem::copy_file(std::string(WB_SOURCE_DIR) + "/tests/dbms/data/damaged/" + c.file + ".DES", db);
+        auto bytes = [&] {
+            std::ifstream f(db, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(f), {});
+        };
+        std::string before = bytes();
+        Result r = tool("check " + db);
+        EXPECT_EQ(r.status, 1) << c.file << ": " << r.out;
+        EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.file << ": " << r.out;
+        EXPECT_TRUE(bytes() == before) << c.file;
+    }
+}
+
+// The manager's own tables and the index its finds rely on: a missing one is
+// reported, as is a set table that does not match the schema.
+TEST(Tool, TheCheckNamesAMissingTableOrIndex) {
+    struct Case {
+        const char* change;
+        const char* fault;
+    };
+    for (Case c : {Case{"DROP INDEX _member_record", "its index _member_record is missing"},
+                   Case{"DROP TABLE _set", "its table _set is missing"},
+                   Case{"DROP TABLE DESCLINE", "its table DESCLINE is missing"},
+                   Case{"DELETE FROM _set WHERE setno = 7", "its set table does not match its schema"}}) {
+        testsupport::TempDir dir;
+        std::string db = dir.file("VESK.DES");
+        ASSERT_EQ(tool("create " + db).status, 0);
+        ASSERT_EQ(std::system(("sqlite3 " + db + " '" + c.change + "'").c_str()), 0);
+        Result r = tool("check " + db);
+        EXPECT_EQ(r.status, 1) << c.change;
+        EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.change << ": " << r.out;
+    }
 }

@@ -39,7 +39,7 @@ std::unique_ptr<dbms::Storage> openExisting(const std::string& path) {
         return nullptr;
     }
     std::string error;
-    auto s = dbms::Storage::open(path, "", error);
+    auto s = dbms::Storage::open(path, "", error, dbms::Storage::Use::Inspect);
     if (!s) std::cerr << "designdb: " << error << "\n";
     return s;
 }
@@ -73,7 +73,10 @@ int create(const std::vector<std::string>& args) {
         std::cerr << "designdb: " << error << "\n";
         return 1;
     }
-    s->close(true);
+    if (!s->close(true)) {
+        std::cerr << "designdb: " << s->endError() << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -95,6 +98,14 @@ int main(int argc, char** argv) {
     if (!s) return 1;
     if (cmd == "dump") {
         std::cout << dbms::dumpDatabase(*s);
+        if (s->failure()) {
+            std::cerr << "designdb: " << args[0] << ": "
+                      << (s->isDamaged() ? "the design database is damaged: " + s->damage()
+                                         : s->failureText())
+                      << "\n";
+            s->close(false);
+            return 1;
+        }
     } else if (cmd == "ddl") {
         std::cout << s->schema().ddl();
     } else {

@@ -1,0 +1,134 @@
+// The design database under R83 when things go wrong: a disk that is full at
+// the final commit, a fatal load error after a group was loaded, a read-only
+// database, damaged database files. Whatever the failure, it is said, the exit
+// status is not 0, and the database is as it was before the run.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#include "r83_support.h"
+
+using r83test::WorkDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const BASE = "sample/dif/base/VESKDIF.001";
+const char* const SAMPLE = "sample/dif/VESKDIF.001";
+
+// A small file system of its own at `dir`, seen by this process and the
+// programs it starts only (a mount namespace of its own); false where the
+// test may not mount one.
+bool smallDisk(const fs::path& dir, uintmax_t bytes) {
+    if (unshare(CLONE_NEWNS) != 0) return false;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    std::string size = "size=" + std::to_string(bytes);
+    return mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) == 0;
+}
+
+// Data items to load: VESKDIF.001 with `n` generated items.
+void generated(const WorkDir& w, int n) {
+    r83test::Result g = r83test::runCommand(std::string(WB_SOURCE_DIR) + "/bench/load/gen.sh " +
+                                            std::to_string(n) + " > " + (w / "VESKDIF.001").string());
+    ASSERT_EQ(g.status, 0) << g.output;
+}
+
+std::string dumpOf(const fs::path& db) {
+    r83test::Result r = r83test::runCommand(std::string(WB_BIN_DIR) + "/designdb dump " + db.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.output;
+}
+
+}  // namespace
+
+// A load that fits in the cache reaches the disk only at the final commit. On
+// a small file system that the database fills (where the test may mount one;
+// else with a limit on the size of the files r83 may write), that commit
+// fails: r83 says so and ends with status 1, and the database is as before.
+TEST(Manager, AFullDiskAtTheCommit) {
+    WorkDir w;
+    w.load(BASE);
+    uintmax_t size = fs::file_size(w / "VESK.DES");
+    uintmax_t room = 262144 + size / 4;   // for the rollback journal, not the new pages
+    fs::create_directory(w / "DISK");
+    bool mounted = smallDisk(w / "DISK", size + room);
+    fs::path db = mounted ? w / "DISK/VESK.DES" : w / "VESK.DES";
+    if (mounted) fs::copy_file(w / "VESK.DES", db);
+    std::string before = dumpOf(db);
+    generated(w, 2000);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (!mounted) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{rlim_t(size + room), saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    r83test::Result r = w.r83("{F9}{F9}", {"--db=" + db.string()});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("the design database " + db.string() + " could not be written: "),
+              std::string::npos)
+        << r.output;
+    if (mounted) {
+        EXPECT_NE(r.output.find("could not be written: disk full"), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(dumpOf(db), before);
+    if (mounted) umount2((w / "DISK").c_str(), MNT_DETACH);
+}
+
+// "$GROUP expected" after a whole group of new data items: the run-time error
+// stop rolls the run back, the report printed so far is kept, the exit status
+// is 1.
+TEST(Manager, AFatalLoadErrorAfterALoadedGroupRollsTheRunBack) {
+    WorkDir w;
+    w.load(BASE);
+    std::string before = w.dump();
+    w.write("VESKDIF.001", "V3.2\r\n$GROUP DTINV NEW\r\n$DITEM\r\n$DETAIL DSYNONYM NEWONE\r\n$$\r\n"
+                           "$DITEM\r\n$DETAIL DSYNONYM NEWTWO\r\n$$\r\n$GROUPEND\r\nGARBAGE\r\n$END\r\n");
+    r83test::Result r = w.r83("{F9}{F9}");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("$GROUP expected"), std::string::npos) << r.output;
+    EXPECT_EQ(w.dump(), before);
+}
+
+// A database without write bits is refused before the dialog: the fatal-error
+// screen that follows takes the one Enter the script has (the dialog would
+// have waited for more), and the file is as it was.
+TEST(Manager, AReadOnlyDatabaseIsRefusedBeforeTheDialog) {
+    WorkDir w;
+    w.load(BASE);
+    std::string before = w.read("VESK.DES");
+    fs::permissions(w / "VESK.DES", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    r83test::Result r = w.r83("{ENTER}");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("database manager: the design database VESK.DES is read-only"), std::string::npos)
+        << r.output;
+    EXPECT_TRUE(w.read("VESK.DES") == before);
+    fs::permissions(w / "VESK.DES", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Files a fuzzer over database files made the manager crash on (or write to),
+// kept under tests/dbms/data/damaged: each is refused at the start or stops the
+// load with status 90, with "is damaged" said and no crash; nothing is written.
+TEST(Manager, DamagedDatabasesAreRefusedWithoutACrash) {
+    for (const char* file : {"SET999", "SETNEG", "SHORTPOS", "TYPE0", "TYPEHIGH", "ROWMAX", "PAGE"}) {
+        WorkDir w;
+        w.copySource(std::string("tests/dbms/data/damaged/") + file + ".DES", "VESK.DES");
+        w.copySource(SAMPLE, "VESKDIF.001");
+        std::string before = w.read("VESK.DES");
+        r83test::Result r = w.r83("{F9}{F9}{ENTER}");
+        EXPECT_EQ(r.status, 1) << file << ": " << r.output;
+        EXPECT_NE(r.output.find("database manager: the design database VESK.DES is damaged"),
+                  std::string::npos)
+            << file << ": " << r.output;
+        EXPECT_EQ(r.output.find("internal error"), std::string::npos) << file << ": " << r.output;
+        EXPECT_TRUE(w.read("VESK.DES") == before) << file;
+    }
+}
