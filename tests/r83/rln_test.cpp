@@ -49,6 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         // CUR (one renamed on a clash), a diamond, and the sweep deleting the
         // relations no RAW relation reaches.
         LoadCase{"rln_walk", {{"tests/r83/data/RLN_WALK.001", ALL}}},
+        // The synonyms on the path: an OPT relation linked through RLNSYN by a
+        // first walk is not walked again (the relation below it keeps only the
+        // RAWSYN link of that first path); a SUP relation's new synonym keeps
+        // the relation below it from linking it; a sibling, on a path of its
+        // own, links it; one relation derived into two RLNFROM occurrences.
+        LoadCase{"rln_paths", {{"tests/r83/data/RLN_PATHS.001", ALL}}},
         // Leaf SUP relations whose names the database held before the group: one
         // renamed when it is stored, one when it becomes CUR.
         LoadCase{"rln_prior",
