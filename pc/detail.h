@@ -25,8 +25,9 @@ void startPorts(const Options& o);
 // the host.
 std::vector<std::string> stopDos();
 std::vector<std::string> stopPorts();
-// What the program has written to files and ports reaches the host (when it
-// waits for a key); a target that fails fails the program's next write.
+// What the program has written to files, ports and stdout reaches the host
+// (when it waits for a key); a file or port that fails fails the program's
+// next write to it.
 void flushWrites();
 void flushPorts();
 
@@ -37,8 +38,9 @@ void ensureMachine();
 // The machine's own start, headless (it cannot fail), and its end; without
 // `finalSnapshot` no snapshot is written at the end (pc/machine.cpp). The end
 // returns the exit status: the program's, or 1 for a program that ended
-// with 0 when printed or written bytes could not all reach the host (each
-// such loss said on stderr), or the status a failed exit hook gave (failExit).
+// with 0 when printed or written bytes or its output on stdout could not all
+// reach the host (each such loss said on stderr), or the status a failed exit
+// hook gave (failExit).
 void startHeadless(const Options& o);
 int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot);
 

@@ -77,9 +77,16 @@ int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     if (m.failStatus != 0 && exitCode == 0) exitCode = m.failStatus;
     std::vector<std::string> lost = detail::stopDos();
     for (auto& line : detail::stopPorts()) lost.push_back(line);
-    if (!lost.empty() && exitCode == 0) exitCode = 1;
+    bool outputWritten = frontend::flushOutput();
+    if ((!lost.empty() || !outputWritten) && exitCode == 0) exitCode = 1;
     if (finalSnapshot) frontend::snapshot(exitCode);
     frontend::stop();
+    // The output's loss is known once the final screen's text is written too.
+    std::string outputLost = frontend::outputLoss();
+    if (!outputLost.empty()) {
+        lost.push_back(outputLost);
+        if (exitCode == 0) exitCode = 1;
+    }
     // Said once the terminal is the user's again.
     for (auto& line : lost) std::cerr << m.programName << ": " << line << std::endl;
     m.running = false;
@@ -89,6 +96,7 @@ int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
 void flushWrites() {
     dos::flushFiles();
     flushPorts();
+    frontend::flushOutput();
 }
 
 bool running() { return m.running; }
@@ -117,20 +125,26 @@ void failExit(int status) {
 
 int run(int argc, char** argv, const std::string& programName, const std::string& usage,
         const ProgramMain& program) {
+    // From the first write on, a closed pipe is a failed write, not the end.
+    frontend::ignoreWriteSignals();
+    if (m.running) detail::finishMachine(0, true, false);
+    frontend::startOutput();
     std::vector<std::string> words;
     std::string error, info;
     auto o = parseOptions(argc, argv, words, error, info, programName, usage);
     if (!o) {
         if (!info.empty()) {
-            std::cout << info;
-            return 0;
+            frontend::writeOutput(info);
+            std::string lost = frontend::outputLoss();
+            if (lost.empty()) return 0;
+            std::cerr << programName << ": " << lost << std::endl;
+            return 1;
         }
         std::cerr << programName << ": " << error << "\n"
                   << "Usage: " << programName << " [machine options] [--] " << usage << "\n"
                   << "Try '" << programName << " --help' for the machine options.\n";
         return 2;
     }
-    if (m.running) detail::finishMachine(0, true, false);
     std::string notice;
     bool started = start(*o, programName, notice);
     if (!notice.empty()) std::cerr << programName << ": " << notice << std::endl;

@@ -22,7 +22,10 @@ using ProgramMain = std::function<int(const std::vector<std::string>& words)>;
 // output written out and the exit hooks run, whatever the exit path (normal
 // end, pc::dos::terminate, end of the key script (124), a C++ exception,
 // SIGTERM or SIGHUP, after which the signal ends the process). Returns the
-// process exit status.
+// process exit status. Output that did not reach stdout (the headless
+// console's copy, --help; a full disk, a closed pipe) is said on stderr and
+// turns a status of 0 into 1, as lost printer and file bytes do; a closed
+// pipe never ends the process by SIGPIPE.
 // `usage` is the line shown by --help after the machine options.
 int run(int argc, char** argv, const std::string& programName, const std::string& usage,
         const ProgramMain& program);

@@ -5,8 +5,6 @@
 // its errors on the screen.
 #include "xrt/program.h"
 
-#include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -78,16 +76,6 @@ bool takeRoutinesWord(std::vector<char*>& argv) {
     return false;
 }
 
-// What the program printed (the console's copy, the help) reached its
-// output: false, said on stderr, when a write failed (a full disk, a closed
-// pipe), so that lost output is not an exit with 0.
-bool outputWritten(const std::string& program) {
-    std::cout.flush();
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good()) return true;
-    std::cerr << program << ": the output could not be written" << std::endl;
-    return false;
-}
-
 int runProcedureFile(const std::string& file, const RoutineTable& table, void (*start)()) {
     const std::string who = std::string(table.program) + ": ";
     if (!startRunTime()) {
@@ -115,7 +103,12 @@ int runProcedureFile(const std::string& file, const RoutineTable& table, void (*
     return 0;
 }
 
-int runProgram(int argc, char** argv, const RoutineTable& table, void (*start)()) {
+}  // namespace
+
+// What the program prints reaches stdout through the PC stand-in, which says
+// on stderr what could not be written and then ends with 1 where the program
+// ended with 0.
+int programMain(int argc, char** argv, const RoutineTable& table, void (*start)()) {
     std::vector<char*> args(argv, argv + argc);
     bool listRoutines = takeRoutinesWord(args);
     const std::string program = table.program;
@@ -134,14 +127,6 @@ int runProgram(int argc, char** argv, const RoutineTable& table, void (*start)()
                        for (const std::string& name : routineNames(table)) say(name);
                        return 0;
                    });
-}
-
-}  // namespace
-
-int programMain(int argc, char** argv, const RoutineTable& table, void (*start)()) {
-    int status = runProgram(argc, argv, table, start);
-    bool written = outputWritten(table.program);
-    return written || status != 0 ? status : 1;
 }
 
 }  // namespace xrt

@@ -88,7 +88,7 @@ const std::map<std::string, uint16_t>& namedKeys() {
 }
 
 [[noreturn]] void scriptEnded() {
-    std::fflush(stdout);
+    frontend::flushOutput();   // the output so far comes before the message
     std::cerr << "keyboard input ended" << std::endl;
     throw ProgramExit{124, false};
 }

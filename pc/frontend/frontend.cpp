@@ -1,6 +1,7 @@
 // The host front end of the PC stand-in: how the screen and the keyboard meet
 // the host. Headless (a key script, or stdin/stdout not a terminal): teletype
-// output is copied to stdout as UTF-8. Terminal: the ncurses front end
+// output is copied to stdout as UTF-8 (through pc/frontend/output.cpp, a
+// line at a time). Terminal: the ncurses front end
 // (pc/frontend/curses.cpp) draws the screen lazily (at key waits, at the end,
 // and at most every 40 ms otherwise: a change made sooner is drawn once 40 ms
 // have passed, at the program's next call into the machine, or in the middle
@@ -83,6 +84,7 @@ bool start(const Options& o, std::string& notice) {
     s = State{};
     s.screenFile = o.screenFile;
     s.attrFile = o.screenAttrFile;
+    startOutput();
     installSignals();
     notice.clear();
     if (o.keys || !isatty(0)) return true;
@@ -102,9 +104,10 @@ void stop() {
         s.terminal = false;
         // The last screen (an error report, a closing message) stays
         // readable on the terminal after the full screen is gone.
-        std::fputs(finalScreenText().c_str(), stdout);
+        std::fflush(stdout);   // what ncurses still holds comes first
+        writeOutput(finalScreenText());
     }
-    std::fflush(stdout);
+    flushOutput();
     restoreSignals();
 }
 
@@ -152,8 +155,8 @@ void teletypeEcho(uint8_t ch) {
     case 8: out = "\b"; break;
     default: cp437::appendUtf8(out, cp437::glyph(ch)); break;
     }
-    std::fputs(out.c_str(), stdout);
-    if (ch == 10) std::fflush(stdout);
+    writeOutput(out);
+    if (ch == 10) flushOutput();
 }
 
 void snapshot(int exitCode) {

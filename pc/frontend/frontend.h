@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc/options.h"
 
@@ -43,14 +44,29 @@ void snapshot(int exitCode);
 int terminalKey(bool wait);
 void beepTerminal();
 
+// ---- The program's output on stdout (pc/frontend/output.cpp): the
+// headless console's copy, the final screen's text and the --help text.
+// What cannot be written is kept count of, never taken for success.
+void startOutput();                     // a fresh writer (at each start and each run)
+void writeOutput(std::string_view text);  // held until a flush
+// Writes what is held (at a line's end, a key wait, the end); false when
+// some output, now or before, did not reach stdout.
+bool flushOutput();
+// Writes what is held; "" when all output reached stdout, else what did not
+// and why ("stdout: N bytes could not be written (CAUSE)").
+std::string outputLoss();
+
 // ---- Signals (pc/frontend/signals.cpp).
 // Installs the handlers: SIGINT is a Ctrl-Break, SIGTERM and SIGHUP ask the
-// machine to stop, a fatal signal gives the terminal back first; SIGPIPE is
-// and SIGXFSZ are ignored (a closed printer pipe, a file at the host's size
-// limit are failed writes). restoreSignals() puts
-// the host's defaults back.
+// machine to stop, a fatal signal gives the terminal back first.
+// restoreSignals() puts the host's handlers back.
+// ignoreWriteSignals() makes SIGPIPE and SIGXFSZ ignored for the rest of the
+// process (a closed pipe on stdout or the printer, a file at the host's size
+// limit are failed writes, said at the end, never the sudden end of the
+// program); installSignals() does it too.
 void installSignals();
 void restoreSignals();
+void ignoreWriteSignals();
 // SIGTERM, SIGHUP or a repeated SIGINT asks the machine to stop: at the
 // program's next call into the machine checkStop() ends the program (once)
 // with 128 + the signal, as an abnormal end; run() then lets the signal take

@@ -114,8 +114,13 @@ void installSignals() {
     take(SIGINT, interruptSignal, nullptr);
     for (int sig : {SIGTERM, SIGHUP}) take(sig, stopRequest, nullptr);
     for (int sig : FATAL) take(sig, nullptr, fatalSignal);
-    // A closed printer pipe and a file grown to the host's size limit are
-    // failed writes, not the end of the program.
+    ignoreWriteSignals();
+}
+
+// Not put back at the end: the last writes (the output, the messages on
+// stderr) come after the machine is down, and a closed pipe must not end the
+// process there either.
+void ignoreWriteSignals() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -168,6 +168,36 @@ TEST(Machine, BytesThatCannotBeWrittenAtTheEndAreSaidAndFailTheExit) {
     }
 }
 
+// Output that does not reach stdout (a full disk, a closed stdout, a pipe
+// whose reader has gone) is said once on stderr, how much and why, and the
+// exit status is not 0; a status the program had stays. A closed pipe does
+// not end the program either: its end still writes the printer's bytes out
+// and takes the final snapshot.
+TEST(Machine, OutputThatCannotReachStdoutIsSaidAndFailsTheExit) {
+    pctest::TempDir t;
+    const std::string closedPipe = "sh " WB_SOURCE_DIR "/tests/pc/closedpipe.sh ";
+    const std::string help = std::to_string(shell(prog() + " --help").out.size());
+    const std::string version = std::to_string(shell(prog() + " --version").out.size());
+    const std::string report = "26";   // "\n? Error: something broke\n"
+    const std::string rc = "; echo rc=$? >&2";   // closedpipe.sh says it itself
+    struct Case { std::string run, bytes, cause; };
+    for (const Case& c : {Case{prog() + " --help >/dev/full" + rc, help, "No space left on device"},
+                          Case{prog() + " --version >&-" + rc, version, "Bad file descriptor"},
+                          Case{prog() + " '--keys=a{ESC}' echo >/dev/full" + rc, "18", "No space left on device"},
+                          Case{prog() + " --keys= error >/dev/full" + rc, report, "No space left on device"},
+                          Case{closedPipe + prog() + " --help", help, "Broken pipe"},
+                          Case{closedPipe + prog() + " --keys= --lpt1=" + t.file("p.out") + " --screen=" +
+                                   t.file("s.txt") + " error printed",
+                               report, "Broken pipe"}}) {
+        SCOPED_TRACE(c.run);
+        auto r = shell("{ " + c.run + "; } 2>&1");
+        std::string said = "pc_testprog: stdout: " + c.bytes + " bytes could not be written (" + c.cause + ")\n";
+        EXPECT_EQ(r.out, said + "rc=1\n");
+    }
+    EXPECT_EQ(t.read("p.out"), "printed");
+    EXPECT_NE(t.read("s.txt").find("--- screen 1: exit 1\n"), std::string::npos);
+}
+
 TEST(Machine, ASignalToStopLosesNothingPrinted) {
     // The program has printed (the bytes still in the printer file's buffer)
     // and computes; SIGTERM or SIGHUP ends it through the machine's end, so

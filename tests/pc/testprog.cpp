@@ -2,7 +2,8 @@
 // writes to the screen, waits for keys and ends in the way its first word asks.
 //   echo [F] show each key's pair until Esc, then end with 0; with F, also
 //            append each pair's line to the file F
-//   error    write an error report and end with 1 through DOS terminate
+//   error [T]  print the text T on PRN (when given), write an error report
+//            and end with 1 through DOS terminate
 //   throw    end by a C++ exception
 //   print T  print the text T on PRN through a DOS handle (3: a write fault)
 //   file F T write the text T to a new file F through DOS (3: short, 4: the
@@ -140,6 +141,8 @@ int program(const std::vector<std::string>& words) {
     std::string what = words.empty() ? "echo" : words[0];
     if (what == "echo") return echo(words.size() > 1 ? words[1] : "");
     if (what == "error") {
+        if (words.size() > 1)
+            for (char c : words[1]) pc::dos::printerOut(uint8_t(c));
         say("\r\n? Error: something broke\r\n");
         pc::dos::terminate(1);
     }
@@ -182,5 +185,5 @@ int program(const std::vector<std::string>& words) {
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[argc - 2]) == "crash" && std::string(argv[argc - 1]) == "handler")
         std::signal(SIGSEGV, earlierHandler);
-    return pc::run(argc, argv, "pc_testprog", "[echo [FILE]|error|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait|crash [handler]]", program);
+    return pc::run(argc, argv, "pc_testprog", "[echo [FILE]|error [TEXT]|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait|crash [handler]]", program);
 }

@@ -2,6 +2,9 @@
 // screens with key scripts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include "r83_support.h"
 
 using r83test::WorkDir;
@@ -122,17 +125,59 @@ TEST(MainFlow, EmptyTailIsAskedForOnTheConsole) {
     EXPECT_EQ(w.read("DIFPRM.XMT"), paramLine(ALL_AM));
 }
 
+// The first item is stored before the file ends inside the second.
+const std::string CUT_INSIDE_AN_ITEM = "V3.2\r\n$GROUP DTINV CUT\r\n$DITEM\r\n$DETAIL DSYNONYM A\r\n$$\r\n"
+                                       "$DITEM\r\n$DETAIL DSYNONYM B\r\n$END\r\n";
+
 TEST(MainFlow, FatalLoadErrorEndsWithStatus1AndNoParameterFile) {
     WorkDir w;
-    // The first item is stored before the file ends inside the second.
-    w.write("VESKDIF.001", "V3.2\r\n$GROUP DTINV CUT\r\n$DITEM\r\n$DETAIL DSYNONYM A\r\n$$\r\n"
-                           "$DITEM\r\n$DETAIL DSYNONYM B\r\n$END\r\n");
+    w.write("VESKDIF.001", CUT_INSIDE_AN_ITEM);
     r83test::Result r = w.r83("{F9}{F9}");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Unexpected end of file"), std::string::npos) << r.output;
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     // The database is as it was: nothing of the broken load is kept.
     EXPECT_EQ(w.dump().find("record DITEM"), std::string::npos);
+}
+
+// The files of a work directory, by name.
+std::string listing(const WorkDir& w) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(w.path())) names.insert(e.path().filename());
+    std::string list;
+    for (const std::string& n : names) list += n + "\n";
+    return list;
+}
+
+// The error report of a broken load goes to a full disk, or to a pipe whose
+// reader has gone (as after `| head -c1`): the loader still ends as it does
+// when its output is read (status 1, the load rolled back, nothing else left
+// behind) and says on stderr how much of its output was lost and why.
+TEST(MainFlow, AnErrorReportThatCannotReachStdoutIsSaidAndTheRunEndsAsUsual) {
+    const std::string r83 = WB_BIN_DIR "/r83 --keys={F9}{F9} --date=1987-03-10 --db=VESK.DES "
+                            "--lpt1=REPORT.TXT -- SYS NOPTR </dev/null";
+    WorkDir read;
+    read.write("VESKDIF.001", CUT_INSIDE_AN_ITEM);
+    ASSERT_EQ(r83test::runCommand("cd " + read.path().string() + " && " + r83 + " >OUT.TXT").status, 1);
+    const std::string bytes = std::to_string(read.read("OUT.TXT").size());
+    std::filesystem::remove(read / "OUT.TXT");
+    struct Case { std::string run, cause; };
+    for (const Case& c : {Case{"{ " + r83 + " >/dev/full; echo rc=$?; }", "No space left on device"},
+                          Case{"sh " WB_SOURCE_DIR "/tests/pc/closedpipe.sh " + r83, "Broken pipe"}}) {
+        SCOPED_TRACE(c.cause);
+        WorkDir w;
+        w.write("VESKDIF.001", CUT_INSIDE_AN_ITEM);
+        r83test::Result r = r83test::runCommand("cd " + w.path().string() + " && " + c.run);
+        EXPECT_EQ(r.output, "r83: stdout: " + bytes + " bytes could not be written (" + c.cause + ")\nrc=1\n");
+        EXPECT_EQ(listing(w), listing(read));
+        EXPECT_EQ(w.dump().find("record DITEM"), std::string::npos);
+    }
+    // The help alike.
+    const std::string help = std::to_string(r83test::runCommand(WB_BIN_DIR "/r83 --help").output.size());
+    for (const Case& c : {Case{"{ " WB_BIN_DIR "/r83 --help >/dev/full; echo rc=$?; }", "No space left on device"},
+                          Case{"sh " WB_SOURCE_DIR "/tests/pc/closedpipe.sh " WB_BIN_DIR "/r83 --help", "Broken pipe"}})
+        EXPECT_EQ(r83test::runCommand(c.run).output,
+                  "r83: stdout: " + help + " bytes could not be written (" + c.cause + ")\nrc=1\n");
 }
 
 TEST(MainFlow, FatalDatabaseErrorDuringTheLoadDeletesTheParameterFile) {

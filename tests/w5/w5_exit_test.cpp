@@ -3,6 +3,7 @@
 // messages of the start-up and of a page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "w5_support.h"
@@ -281,6 +282,22 @@ TEST_F(W5Exit, AnEndlessParameterOrHardwareFileDoesNotHoldUpTheStart) {
     std::filesystem::create_symlink("/dev/zero", dir / "sys/PARAMS.DAT");
     r = run("", {"sys", "PIC.INT"});
     EXPECT_EQ(r.code, 96);   // it names no hardware: silent, at once
+}
+
+// The help goes to a full disk or to a pipe whose reader has gone: the
+// program says so on stderr, how much and why, and does not end with 0.
+TEST_F(W5Exit, OutputThatCannotReachStdoutIsAFailure) {
+    const std::string w5 = WB_BIN_DIR "/w5 --help";
+    auto said = [&](const std::string& run) {
+        EXPECT_EQ(std::system(("cd " + dir.string() + " && { " + run + "; } >said.txt 2>&1").c_str()), 0);
+        return read("said.txt");
+    };
+    const std::string help = std::to_string(said(w5).size());
+    for (const char* cause : {"No space left on device", "Broken pipe"}) {
+        std::string run = cause[0] == 'N' ? w5 + " >/dev/full; echo rc=$?"
+                                          : "sh " WB_SOURCE_DIR "/tests/pc/closedpipe.sh " + w5;
+        EXPECT_EQ(said(run), "w5: stdout: " + help + " bytes could not be written (" + cause + ")\nrc=1\n");
+    }
 }
 
 TEST_F(W5Exit, ArcElementsAreSkipped) {

@@ -185,12 +185,20 @@ TEST(Programs, BroquinLeavesNoDatabaseBehindWhenItsProcedureCannotRun) {
 }
 
 TEST(Programs, OutputThatCannotBeWrittenIsAFailure) {
-    // What the program prints goes to a full disk: it says so on stderr and
-    // does not end with 0, for the list, a procedure's lines and the help.
+    // What the program prints goes to a full disk or to a pipe whose reader
+    // has gone: it says once on stderr how much was lost and why, and does
+    // not end with 0, for the list, a procedure's lines and the help.
+    const std::string inSource = "cd " + std::string(WB_SOURCE_DIR) + " && ";
     for (const char* words : {"--routines", "sample/procs/KELTRUM.PRG", "--help"}) {
-        RunResult r = command("cd " + std::string(WB_SOURCE_DIR) + " && sh -c '" + bin("keltrum") + " " + words +
-                              " >/dev/full; echo rc=$?'");
-        EXPECT_EQ(r.out, "keltrum: the output could not be written\nrc=1\n") << words;
+        const std::string keltrum = bin("keltrum") + " " + words;
+        const std::string bytes = std::to_string(command(inSource + keltrum).out.size());
+        struct Case { std::string run, cause; };
+        for (const Case& c : {Case{"sh -c '" + keltrum + " >/dev/full; echo rc=$?'", "No space left on device"},
+                              Case{"sh tests/pc/closedpipe.sh " + keltrum, "Broken pipe"}}) {
+            RunResult r = command(inSource + c.run);
+            EXPECT_EQ(r.out, "keltrum: stdout: " + bytes + " bytes could not be written (" + c.cause + ")\nrc=1\n")
+                << c.run;
+        }
     }
 }
 
