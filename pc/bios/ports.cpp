@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,9 +174,25 @@ bool faultActive(const Target& t) {
 // A target whose bytes go to the host (a fault target without a file has none).
 bool hasHost(const Target& t) { return !(t.kind == Kind::Fault && t.path.empty()); }
 
+// Starts a pipe's command with the host's defaults for SIGPIPE and SIGXFSZ,
+// which the machine ignores: a command that writes into a pipe whose reader
+// has gone, or past the size limit, ends as it would anywhere else.
+std::FILE* startCommand(const std::string& command) {
+    const int sigs[2] = {SIGPIPE, SIGXFSZ};
+    struct sigaction dfl {}, machine[2] {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int i = 0; i < 2; ++i) sigaction(sigs[i], &dfl, &machine[i]);
+    std::FILE* pipe = popen(command.c_str(), "we");
+    int error = errno;
+    for (int i = 0; i < 2; ++i) sigaction(sigs[i], &machine[i], nullptr);
+    errno = error;
+    return pipe;
+}
+
 bool openHost(Target& t) {
     if (t.kind == Kind::Pipe) {
-        t.pipe = popen(t.path.c_str(), "we");
+        t.pipe = startCommand(t.path);
         t.fd = t.pipe ? fileno(t.pipe) : -1;
     } else {
         t.fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

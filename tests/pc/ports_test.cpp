@@ -2,6 +2,7 @@
 // printer BIOS status bits, and what DOS makes of them.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include <unistd.h>
@@ -40,6 +41,21 @@ TEST(Ports, PipeTarget) {
         for (char c : std::string("via pipe")) printerSend(2, uint8_t(c));
     }
     EXPECT_EQ(t.read("piped"), "via pipe");
+}
+
+// The machine ignores SIGPIPE and SIGXFSZ (a closed pipe, a file at the
+// size limit are failed writes); the printer's command does not inherit
+// that: it starts with the defaults.
+TEST(Ports, APipeCommandStartsWithTheDefaultSignals) {
+    pctest::TempDir t;
+    {
+        pc::TestMachine m({"--lpt1=|cat >/dev/null; grep SigIgn /proc/self/status >" + t.file("ignored")});
+        printerSend(0, 'x');
+    }
+    std::string line = t.read("ignored");
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    uint64_t ignored = std::stoull(line.substr(7), nullptr, 16);
+    for (int sig : {SIGPIPE, SIGXFSZ}) EXPECT_EQ(ignored & (1ull << (sig - 1)), 0u) << sig << " " << line;
 }
 
 TEST(Ports, FaultsFailFromByteNForKSendsWithTheirStatusBits) {
