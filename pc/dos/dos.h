@@ -91,7 +91,8 @@ DiskFree diskFree(uint8_t drive);
 // ---- File search (4Eh, 4Fh) on a transfer area (1Ah) in the DOS find-first
 // layout: attribute at 15h, time at 16h, date at 18h, 32-bit size at 1Ah,
 // zero-terminated name of up to 12 characters at 1Eh. Bytes 0..14 hold the
-// search state. The area is the caller's, as in DOS.
+// search state. The area is the caller's, as in DOS. A find first that fails
+// leaves no search in the area: a find next on it gives 18 (no more files).
 struct FindArea { uint8_t bytes[43]; };
 uint16_t findFirst(const std::string& pattern, uint8_t attr, FindArea& dta);
 uint16_t findNext(FindArea& dta);

@@ -127,8 +127,11 @@ bool wildcardMatch(const std::string& pattern, const std::string& name) {
     return true;
 }
 
-uint16_t findFirst(const std::string& pattern, uint8_t attr, FindArea& dta) {
-    serviceCall();
+namespace {
+
+// The search of a find first: OK with the first entry and the search's state
+// in the area, or the DOS error (the area untouched).
+uint16_t startSearch(const std::string& pattern, uint8_t attr, FindArea& dta) {
     flushFiles();
     auto r = detail::resolve(pattern);
     if (r.err) return r.err;
@@ -174,6 +177,19 @@ uint16_t findFirst(const std::string& pattern, uint8_t attr, FindArea& dta) {
     while (s.searches.size() > KEEP_SEARCHES) s.searches.erase(s.searches.begin());
     putState(id, 1, dta);
     return OK;
+}
+
+}  // namespace
+
+void endSearch(FindArea& dta) { putState(0, 0, dta); }   // search 0 is never made
+
+// A find first that fails ends the search the area held, as in DOS: a find
+// next on it gives "no more files", never the rest of the search before.
+uint16_t findFirst(const std::string& pattern, uint8_t attr, FindArea& dta) {
+    serviceCall();
+    uint16_t err = startSearch(pattern, attr, dta);
+    if (err) endSearch(dta);
+    return err;
 }
 
 uint16_t findNext(FindArea& dta) {

@@ -135,20 +135,21 @@ void writeFile(Registers& r) {
     done(r);
 }
 
-// 4Eh and 4Fh on the transfer area, which is written only when a name is found.
+// 4Eh and 4Fh on the transfer area. Every find first writes it: the found
+// name's entry and the search, or, when it fails (its name unreadable too),
+// no search, so that the find next after it gives 18 as in DOS.
 void find(Registers& r, bool first) {
     uint16_t seg, off;
     if (!transferArea(seg, off) || !inside(seg, off, FIND_AREA)) return failed(r, ERR_BAD_ADDRESS);
-    std::string pattern;
-    if (first) {
-        if (uint16_t err = readName(r.ds, r.dx, pattern)) return failed(r, err);
-    }
     FindArea area;
     mem::copyOut(seg, off, area.bytes, FIND_AREA);
-    uint16_t err = first ? findFirst(pattern, lo(r.cx), area) : findNext(area);
-    if (err) return failed(r, err);
+    uint16_t err = OK;
+    std::string pattern;
+    if (!first) err = findNext(area);
+    else if ((err = readName(r.ds, r.dx, pattern)) != OK) endSearch(area);
+    else err = findFirst(pattern, lo(r.cx), area);
     mem::copyIn(seg, off, area.bytes, FIND_AREA);
-    done(r);
+    result(r, err);
 }
 
 void rename(Registers& r) {

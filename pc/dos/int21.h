@@ -9,7 +9,8 @@
 // carry set with AX 0001h. Every address in the registers is checked to lie
 // inside the stand-in's memory for the whole length the function reads or
 // writes there; one that does not gets carry set with AX 0009h and nothing is
-// read or written.
+// read or written there (a find first whose name lies outside still ends
+// the search in its transfer area, as every failed find first does).
 #pragma once
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos/dos.h"
 #include "pc/options.h"
 
 namespace pc::dos {
@@ -30,6 +31,8 @@ std::vector<std::string> stopFiles();
 void flushFiles();
 void startConsole();
 void startFind();
+// The area holds no search from now on: a find next on it gives 18.
+void endSearch(FindArea& dta);
 void startInt21();
 // Whether a host directory is the root of a drive (the file search lists no
 // "." and ".." there).

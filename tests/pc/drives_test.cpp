@@ -245,6 +245,26 @@ TEST(Find, SearchListsMatchesWithAttributesSizesAndDirectoriesOnRequest) {
     EXPECT_EQ(getAttributes("D:SUB").attr, ATTR_DIRECTORY);
 }
 
+// Whatever makes a find first fail, it ends the search the area held: the
+// find next after it gives 18, never the next name of the search before.
+TEST(Find, AFindFirstThatFailsEndsTheSearchBeforeIt) {
+    pctest::TempDir t;
+    t.write("a.txt", "");
+    t.write("b.txt", "");
+    pc::TestMachine m({"--drive=D:" + t.path(), "--drive=E:" + t.path() + "/gone"});
+    struct Case { const char* pattern; uint16_t err; };
+    for (const Case& c : {Case{"D:*.XYZ", ERR_NO_MORE_FILES}, Case{"D:NONE.TXT", ERR_FILE_NOT_FOUND},
+                          Case{"D:\\NODIR\\*.*", ERR_PATH_NOT_FOUND}, Case{"Q:*.*", ERR_INVALID_DRIVE},
+                          Case{"D:\\", ERR_NO_MORE_FILES}, Case{"E:*.*", ERR_NOT_READY}}) {
+        SCOPED_TRACE(c.pattern);
+        FindArea dta{};
+        ASSERT_EQ(findFirst("D:*.TXT", 0, dta), OK);
+        EXPECT_EQ(findFirst(c.pattern, 0, dta), c.err);
+        EXPECT_EQ(findNext(dta), ERR_NO_MORE_FILES);
+        EXPECT_EQ(findNext(dta), ERR_NO_MORE_FILES);
+    }
+}
+
 TEST(Drives, DirectoriesRenameAndDelete) {
     pctest::TempDir t;
     t.write("a.txt", "a");

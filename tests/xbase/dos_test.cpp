@@ -168,6 +168,39 @@ TEST(Dosfunc, FilesThroughTheStandInsMemory) {
     EXPECT_EQ(field(dta.text, BX), 0x180);
 }
 
+// A find first that fails, however (no match, a name outside the memory, a
+// name without its zero), ends the search in the transfer area: the find
+// next after it gives 18 and the area keeps the last name found.
+TEST(Dosfunc, AFindFirstThatFailsEndsTheSearchBeforeIt) {
+    TempDir dir;
+    dir.write("A.TXT", "");
+    dir.write("B.TXT", "");
+    pc::TestMachine m({"--drive=D:" + dir.path()});
+    uint16_t ds = xrt::dataSegment();
+    const char all[] = "D:*.TXT", none[] = "D:*.XYZ";
+    pc::mem::copyIn(ds, 0x000, all, sizeof all);
+    pc::mem::copyIn(ds, 0x010, none, sizeof none);
+    for (uint16_t at = 0x100; at < 0x181; ++at) pc::mem::poke(ds, at, 'N');   // no zero within 128
+    pc::mem::poke(0xFFFF, 0x000F, 'N');   // the last byte of the 1 MiB, no zero after it
+    struct Case { const char* what; uint16_t dx, dsField, err; };
+    for (const Case& c : {Case{"no match", 0x010, 0, pc::dos::ERR_NO_MORE_FILES},
+                          Case{"a name outside the memory", 0x000F, 0xFFFF, 9},
+                          Case{"a name without its zero", 0x100, 0, pc::dos::ERR_PATH_NOT_FOUND}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(int(dosfunc(regs(0x1A00, 0, 0, 0x200)).flags) & 1, 0);
+        ASSERT_EQ(int(dosfunc(regs(0x4E00, 0, 0, 0x000)).flags) & 1, 0);
+        DosCall first = dosfunc(regs(0x4E00, 0, 0, c.dx, 0, 0, c.dsField));
+        EXPECT_EQ(int(first.flags) & 1, 1);
+        EXPECT_EQ(field(first.text, AX), c.err);
+        DosCall next = dosfunc(regs(0x4F00));
+        EXPECT_EQ(int(next.flags) & 1, 1);
+        EXPECT_EQ(field(next.text, AX), pc::dos::ERR_NO_MORE_FILES);
+        char name[13];
+        pc::mem::copyOut(ds, 0x200 + 0x1E, name, sizeof name);
+        EXPECT_STREQ(name, "A.TXT");
+    }
+}
+
 TEST(Dosfunc, AddressesOutsideTheMemoryAreRefused) {
     pc::TestMachine m;
     pc::mem::poke(0xFFFF, 0x000E, 'A');   // the last two bytes of the 1 MiB: "A" and no zero after it

@@ -202,6 +202,41 @@ TEST(Programs, OutputThatCannotBeWrittenIsAFailure) {
     }
 }
 
+TEST(Programs, DosfuncFindNextAfterAFindFirstThatFoundNothingFindsNothing) {
+    // A find first that finds nothing ends the search before it: the find
+    // next after it gives 18 (no more files), not that search's next name.
+    TempDir dir;
+    dir.write("A.TXT", "");
+    dir.write("B.TXT", "");
+    dir.write("FIND.PRG",
+              "* The masks are typed (3Fh on handle 0): *.TXT at DS:0000, *.XYZ at DS:0010.\n"
+              "* The transfer area is at DS:0080 (1Ah); 40h on handle 1 shows the name in it.\n"
+              "FLAGS = 0\n"
+              "SHOWN = 0\n"
+              "CALL DOSFUNC WITH \"3F000000000500000000000000000000\", FLAGS\n"
+              "CALL DOSFUNC WITH \"3F000000000200400000000000000000\", FLAGS\n"
+              "CALL DOSFUNC WITH \"3F000000000500100000000000000000\", FLAGS\n"
+              "CALL DOSFUNC WITH \"1A000000000000800000000000000000\", FLAGS\n"
+              "REGS = \"4E000000000000000000000000000000\"\n"
+              "CALL DOSFUNC WITH REGS, FLAGS\n"
+              "CALL DOSFUNC WITH \"400000010005009E0000000000000000\", SHOWN\n"
+              "? \" after find first *.TXT:\", REGS, FLAGS\n"
+              "REGS = \"4E000000000000100000000000000000\"\n"
+              "CALL DOSFUNC WITH REGS, FLAGS\n"
+              "CALL DOSFUNC WITH \"400000010005009E0000000000000000\", SHOWN\n"
+              "? \" after find first *.XYZ:\", REGS, FLAGS\n"
+              "REGS = \"4F000000000000000000000000000000\"\n"
+              "CALL DOSFUNC WITH REGS, FLAGS\n"
+              "CALL DOSFUNC WITH \"400000010005009E0000000000000000\", SHOWN\n"
+              "? \" after find next:       \", REGS, FLAGS\n");
+    RunResult r = command("cd " + dir.path() + " && " + bin("vornap") + " '--keys=*.TXT{ENTER}*.XYZ{ENTER}' FIND.PRG");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "*.TXT\n*.XYZ\n"
+                     "A.TXT after find first *.TXT: 4E000000000000000000000010001000 514\n"
+                     "A.TXT after find first *.XYZ: 00120000000000100000000010001000 515\n"
+                     "A.TXT after find next:        00120000000000000000000010001000 515\n");
+}
+
 TEST(Programs, AProcedureThatLoopsForeverStopsAtCtrlBreakOrASignal) {
     // The loop calls nothing: the run time still looks for a Ctrl-Break (SIGINT,
     // which ends the program with 1 as DOS does) and a request to stop between
