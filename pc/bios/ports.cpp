@@ -1,6 +1,9 @@
 // Printer and serial BIOS of the PC stand-in: LPT1-3 and COM1-2 as host
 // targets. A file target is opened for append when the first byte is sent (so
-// nothing is created when nothing is printed); "|command" pipes into a shell
+// nothing is created when nothing is printed); a status query or an
+// initialisation before that finds out, without creating it, whether it can
+// be opened, and one that cannot answers as a failed send does (an I/O
+// error), at every query until it can; "|command" pipes into a shell
 // command; "fault:..." simulates an off-line printer or one out of paper for
 // tests, with the PC printer BIOS status bits (or any status byte a test asks
 // for).
@@ -61,6 +64,7 @@ struct Target {
     std::FILE* pipe = nullptr; // the command's stream (for its end)
     bool written = false;      // a host write reached the target since it was opened
     bool failing = false;      // the last host write failed: the next send tries again first
+    bool cannotOpen = false;   // ... because the target could not be opened
     bool untold = false;       // ... outside a send: the next send fails to tell the program
     int error = 0;             // errno of the failure
     detail::WriteBuffer buffer{PORT_BUFFER};
@@ -198,12 +202,38 @@ bool openHost(Target& t) {
         t.fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     }
     t.written = false;
+    t.cannotOpen = t.fd < 0;
     if (t.fd < 0) {
         t.error = errno;
         t.failing = true;
         return false;
     }
     return true;
+}
+
+// The directory part of a file target's path (absolute: see startPorts).
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// Whether a file target could be opened now, found without creating it, so
+// that nothing is made before something is printed: an existing file is
+// opened for append (and stays open for the first send); a new one needs a
+// directory that takes a new file. False, with the cause, when it could not.
+bool probeFile(Target& t) {
+    t.fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    t.written = false;
+    if (t.fd >= 0) return true;
+    t.error = errno;
+    if (t.error != ENOENT) return false;
+    std::string dir = directoryOf(t.path);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) t.error = errno;
+    else if (!S_ISDIR(st.st_mode)) t.error = ENOTDIR;
+    else if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) t.error = errno;
+    else return true;
+    return false;
 }
 
 // Waits until the command has read everything in its pipe or has gone;
@@ -240,6 +270,7 @@ std::string closeHost(Target& t, bool report) {
 bool failHost(Target& t) {
     t.error = t.buffer.error();
     t.failing = true;
+    t.cannotOpen = false;
     closeHost(t, false);
     return false;
 }
@@ -273,6 +304,31 @@ bool putHost(Target& t, uint8_t ch) {
     }
     if (t.buffer.put(t.fd, &ch, 1) != 1) return failHost(t);
     return true;
+}
+
+// A status query or an initialisation looks at a file target that is not
+// open (not yet, or it could not be opened) as a send would find it, so
+// that one that cannot be opened shows the status of an I/O error and one
+// that has been put right shows ready; what the port holds for it is written
+// then. A pipe's command is not started for a query, and a target whose
+// write failed stays failing until the program's next send or initialisation
+// writes again.
+void tryTarget(Target& t) {
+    if (!hasHost(t) || t.kind == Kind::Pipe || t.fd >= 0 || (t.failing && !t.cannotOpen)) return;
+    if (t.buffer.held() > 0) {
+        flushHost(t);
+        return;
+    }
+    t.failing = t.cannotOpen = !probeFile(t);
+}
+
+// The program's initialisation of a port: a failure waiting to be told is
+// told by it; a target whose write failed writes again, one that is not
+// open is tried.
+void retryTarget(Target& t) {
+    t.untold = false;
+    if (t.failing && !t.cannotOpen) flushHost(t);
+    else tryTarget(t);
 }
 
 uint8_t statusOf(const Target& t) {
@@ -397,13 +453,12 @@ uint8_t printerSend(uint8_t port, uint8_t ch) {
 
 // An initialisation that finds the fault counts as one of its K failures, so a
 // printer that is off line when a program opens it comes on line after K tries.
-// A host target that failed is tried again.
+// A host target that failed, or is not open, is tried again.
 uint8_t printerInit(uint8_t port) {
     enterPort();
     if (port >= 3) return PRN_TIMEOUT;
     Target& t = s.port[port];
-    t.untold = false;
-    if (t.failing) flushHost(t);
+    retryTarget(t);
     uint8_t status = statusOf(t);
     if (faultActive(t)) ++t.failed;
     return status;
@@ -412,7 +467,9 @@ uint8_t printerInit(uint8_t port) {
 uint8_t printerStatus(uint8_t port) {
     enterPort();
     if (port >= 3) return PRN_TIMEOUT;
-    return statusOf(s.port[port]);
+    Target& t = s.port[port];
+    tryTarget(t);
+    return statusOf(t);
 }
 
 namespace {
@@ -427,8 +484,7 @@ uint16_t serialInit(uint8_t port, uint8_t) {
     enterPort();
     if (port >= 2) return uint16_t(COM_TIMEOUT << 8);
     Target& t = s.port[3 + port];
-    t.untold = false;
-    if (t.failing) flushHost(t);
+    retryTarget(t);
     return uint16_t(lineStatus(t) << 8 | (faultActive(t) ? 0 : MODEM_READY));
 }
 
@@ -446,6 +502,7 @@ uint16_t serialStatus(uint8_t port) {
     enterPort();
     if (port >= 2) return uint16_t(COM_TIMEOUT << 8);
     Target& t = s.port[3 + port];
+    tryTarget(t);
     return uint16_t(lineStatus(t) << 8 | (faultActive(t) ? 0 : MODEM_READY));
 }
 

@@ -10,7 +10,10 @@
 //                  with KIND, after which the bytes go to PATH again.
 // A send whose byte the host target does not take (a full disk, a pipe whose
 // command has gone) fails with the status of an I/O error; the program's
-// retry opens the target again and sends what was held first.
+// retry opens the target again and sends what was held first. A file target
+// that cannot be opened (its directory missing, no write permission) answers
+// a status query or an initialisation with that status too, tried afresh at
+// each, so that it answers ready once it has been put right.
 #pragma once
 #include <cstdint>
 

@@ -4,7 +4,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "pc/bios/ports.h"
@@ -181,4 +185,58 @@ TEST(Ports, APrinterThatCannotBeOpenedFails) {
     pc::TestMachine m({"--lpt1=/nonexistent-dir/x.prn"});
     EXPECT_TRUE(printerSend(0, 'a') & PRN_IO_ERROR);
     EXPECT_EQ(pc::dos::printerOut('a'), pc::dos::ERR_WRITE_FAULT);
+}
+
+// A target that cannot be opened answers a status query and an
+// initialisation as a failed send does, before anything is sent, and is
+// tried again at each, so that it answers ready once it has been put right;
+// nothing is created by the queries.
+TEST(Ports, ATargetThatCannotBeOpenedIsNotReadyUntilItIsPutRight) {
+    pctest::TempDir t;
+    struct Case {
+        const char* what;
+        std::string target;
+        std::function<void()> breakIt, putRight;
+    };
+    const std::string dir = t.file("dir"), file = t.file("dir/p.prn");
+    const std::vector<Case> cases = {
+        {"a missing directory", file, [] {}, [&] { std::filesystem::create_directory(dir); }},
+        {"a directory", dir, [&] { std::filesystem::create_directory(dir); },
+         [&] { std::filesystem::remove(dir); }},
+        {"a file for a directory", file, [&] { t.write("dir", ""); },
+         [&] {
+             std::filesystem::remove(dir);
+             std::filesystem::create_directory(dir);
+         }},
+        {"no write permission", file,
+         [&] {
+             t.write("dir/p.prn", "");
+             chmod(file.c_str(), 0444);
+         },
+         [&] { chmod(file.c_str(), 0644); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "no write permission" && geteuid() == 0) continue;  // root writes anyway
+        std::filesystem::remove_all(dir);
+        c.breakIt();
+        {
+            pc::TestMachine m({"--lpt1=" + c.target, "--com1=" + c.target});
+            EXPECT_EQ(printerStatus(0), PRN_IO_ERROR);
+            EXPECT_EQ(printerInit(0), PRN_IO_ERROR);
+            EXPECT_EQ(printerStatus(0), PRN_IO_ERROR);
+            EXPECT_TRUE(serialStatus(0) >> 8 & COM_TIMEOUT);
+            EXPECT_TRUE(serialInit(0, 0xE3) >> 8 & COM_TIMEOUT);
+            c.putRight();
+            bool existed = std::filesystem::exists(c.target);
+            EXPECT_EQ(printerStatus(0), READY);
+            EXPECT_EQ(printerInit(0), READY);
+            EXPECT_EQ(serialStatus(0) >> 8, COM_TSRE | COM_THRE);
+            EXPECT_EQ(std::filesystem::exists(c.target), existed);   // nothing made by a query
+            EXPECT_EQ(printerSend(0, 'P'), READY);
+            EXPECT_EQ(serialSend(0, 'S'), COM_TSRE | COM_THRE);
+        }
+        std::ifstream printed(c.target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(printed), {}), "PS");
+    }
 }

@@ -237,6 +237,27 @@ TEST(Programs, DosfuncFindNextAfterAFindFirstThatFoundNothingFindsNothing) {
                      "A.TXT after find next:        00120000000000000000000010001000 515\n");
 }
 
+TEST(Programs, APrinterThatCannotBeOpenedIsNotReadyUntilItIsPutRight) {
+    // LPT1 is a file in a directory that is not there: before anything is
+    // printed the printer routines say it is not ready (the I/O error status,
+    // which PRNSTATUS does not name), and the loop that waits for it ends
+    // once the directory is made. The queries create nothing.
+    struct Case { const char* program; const char* status; const char* notReady; const char* ready; };
+    for (const Case& c : {Case{"keltrum", "ISPRINTER()", ".F.", ".T."}, Case{"vornap", "PRNSTATUS()", "-1", "0"}}) {
+        SCOPED_TRACE(c.program);
+        TempDir dir;
+        const std::string status = c.status;
+        dir.write("WAIT.PRG", "? \"Printer:\", " + status + "\nDO WHILE " + status + " = " + c.notReady +
+                                  "\nENDDO\n? \"Printer:\", " + status + "\n");
+        RunResult r = command("cd " + dir.path() + " && { timeout 20 " + bin(c.program) + " --lpt1=" +
+                              dir.file("LPT/P.PRN") + " WAIT.PRG >out.txt & p=$!; "
+                              "for i in $(seq 400); do grep -q Printer out.txt && break; sleep 0.05; done; "
+                              "mkdir LPT; wait $p; echo rc=$?; cat out.txt; }");
+        EXPECT_EQ(r.out, "rc=0\nPrinter: " + std::string(c.notReady) + "\nPrinter: " + c.ready + "\n");
+        EXPECT_FALSE(dir.exists("LPT/P.PRN"));
+    }
+}
+
 TEST(Programs, AProcedureThatLoopsForeverStopsAtCtrlBreakOrASignal) {
     // The loop calls nothing: the run time still looks for a Ctrl-Break (SIGINT,
     // which ends the program with 1 as DOS does) and a request to stop between
