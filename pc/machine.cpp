@@ -77,16 +77,16 @@ int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     if (m.failStatus != 0 && exitCode == 0) exitCode = m.failStatus;
     std::vector<std::string> lost = detail::stopDos();
     for (auto& line : detail::stopPorts()) lost.push_back(line);
-    bool outputWritten = frontend::flushOutput();
-    if ((!lost.empty() || !outputWritten) && exitCode == 0) exitCode = 1;
+    bool written = frontend::flushOutput() && frontend::snapshotLosses().empty();
+    if ((!lost.empty() || !written) && exitCode == 0) exitCode = 1;
     if (finalSnapshot) frontend::snapshot(exitCode);
     frontend::stop();
-    // The output's loss is known once the final screen's text is written too.
-    std::string outputLost = frontend::outputLoss();
-    if (!outputLost.empty()) {
-        lost.push_back(outputLost);
-        if (exitCode == 0) exitCode = 1;
-    }
+    // Known in full once the final snapshot and the final screen's text are
+    // written too.
+    std::vector<std::string> late = frontend::snapshotLosses();
+    if (std::string output = frontend::outputLoss(); !output.empty()) late.push_back(output);
+    if (!late.empty() && exitCode == 0) exitCode = 1;
+    lost.insert(lost.end(), late.begin(), late.end());
     // Said once the terminal is the user's again.
     for (auto& line : lost) std::cerr << m.programName << ": " << line << std::endl;
     m.running = false;

@@ -7,7 +7,9 @@
 // have passed, at the program's next call into the machine, or in the middle
 // of a sleep) and gives the keys. Also writes the --screen snapshots, and puts
 // the terminal back whatever way the program ends.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -29,6 +31,7 @@ struct State {
     uint64_t lastPoll = 0;
     int snapshots = 0;
     std::string screenFile, attrFile;
+    std::string screenLost, attrLost;  // the first failure of each file
 };
 State s;
 
@@ -67,13 +70,20 @@ std::string finalScreenText() {
     return out;
 }
 
-void appendSnapshot(const std::string& file, const std::string& header, const std::string& body) {
+// Appends one snapshot; the first that cannot be written (a missing
+// directory, a full disk) is kept in `lost`, to be said at the end.
+void appendSnapshot(const std::string& file, const std::string& header, const std::string& body,
+                    std::string& lost) {
     if (file.empty()) return;
     std::FILE* f = std::fopen(file.c_str(), "a");
-    if (!f) return;
-    std::fputs(header.c_str(), f);
-    std::fputs(body.c_str(), f);
-    std::fclose(f);
+    bool written = f && std::fputs(header.c_str(), f) >= 0 && std::fputs(body.c_str(), f) >= 0;
+    int error = errno;
+    if (f && std::fclose(f) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written && lost.empty())
+        lost = file + ": a screen snapshot could not be written (" + std::strerror(error) + ")";
 }
 
 }  // namespace
@@ -169,8 +179,15 @@ void snapshot(int exitCode) {
     else
         header += "exit " + std::to_string(exitCode);
     header += '\n';
-    appendSnapshot(s.screenFile, header, video::textSnapshot());
-    appendSnapshot(s.attrFile, header, video::attrSnapshot());
+    appendSnapshot(s.screenFile, header, video::textSnapshot(), s.screenLost);
+    appendSnapshot(s.attrFile, header, video::attrSnapshot(), s.attrLost);
+}
+
+std::vector<std::string> snapshotLosses() {
+    std::vector<std::string> lines;
+    for (const std::string* lost : {&s.screenLost, &s.attrLost})
+        if (!lost->empty()) lines.push_back(*lost);
+    return lines;
 }
 
 int terminalKey(bool wait) {

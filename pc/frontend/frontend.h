@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/options.h"
 
@@ -39,6 +40,9 @@ void teletypeEcho(uint8_t ch);      // a teletype character, copied to stdout wh
 // Appends a snapshot to the --screen file (when one is set). exitCode < 0: a
 // key wait.
 void snapshot(int exitCode);
+// One line for each snapshot file that a snapshot did not reach, with the
+// first cause ("FILE: a screen snapshot could not be written (CAUSE)").
+std::vector<std::string> snapshotLosses();
 // Reads one key from the terminal as a BIOS pair; blocks when `wait`, else
 // returns -1 at once when none is there. 0 for Ctrl-C (treated as Ctrl-Break).
 int terminalKey(bool wait);

@@ -198,6 +198,19 @@ TEST(Machine, OutputThatCannotReachStdoutIsSaidAndFailsTheExit) {
     EXPECT_NE(t.read("s.txt").find("--- screen 1: exit 1\n"), std::string::npos);
 }
 
+// A snapshot file that takes nothing (a full disk, a missing directory) is
+// said at the end, once for each file, and the exit status is not 0.
+TEST(Machine, SnapshotsThatCannotBeWrittenAreSaidAndFailTheExit) {
+    pctest::TempDir t;
+    auto r = shell(prog() + " '--keys=a{ESC}' --screen=/dev/full --screen-attr=" + t.file("none/s.attr") +
+                       " echo 2>" + t.file("err"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "key 1E61\nkey 011B\n");
+    EXPECT_EQ(t.read("err"),
+              "pc_testprog: /dev/full: a screen snapshot could not be written (No space left on device)\n"
+              "pc_testprog: " + t.file("none/s.attr") + ": a screen snapshot could not be written (No such file or directory)\n");
+}
+
 TEST(Machine, ASignalToStopLosesNothingPrinted) {
     // The program has printed (the bytes still in the printer file's buffer)
     // and computes; SIGTERM or SIGHUP ends it through the machine's end, so
