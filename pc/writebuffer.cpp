@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace pc::detail {
@@ -13,11 +14,17 @@ namespace pc::detail {
 std::string WriteBuffer::cause() const { return error_ ? std::strerror(error_) : "no error"; }
 
 // Writes n bytes (more calls for a short write); `done` says how many went.
+// A target that is set not to block (a pipe another process made so) is
+// waited for when it is full, as a blocking one would be.
 bool WriteBuffer::writeAll(int fd, const uint8_t* bytes, size_t n, size_t& done) {
     done = 0;
     while (done < n) {
         ssize_t put = ::write(fd, bytes + done, n - done);
         if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+        }
         if (put <= 0) {
             error_ = put < 0 ? errno : EIO;
             return false;
