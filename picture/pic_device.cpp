@@ -12,7 +12,7 @@
 #include "pc/dos/dos.h"
 #include "picture/pic_console.h"
 #include "picture/pic_intfile.h"
-#include "picture/pic_main.h"
+#include "picture/pic_state.h"
 
 int16_t pic_device_type = PIC_DEV_FILE;
 int32_t pic_device_handle = -1;

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "picture/pic_main.h"
 #include "picture/pic_params.h"
+#include "picture/pic_state.h"
 #include "picture/pic_textfile.h"
 
 PicTitle pic_title;

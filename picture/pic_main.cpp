@@ -13,6 +13,8 @@
 #include "picture/pic_device.h"
 #include "picture/pic_intfile.h"
 #include "picture/pic_params.h"
+#include "picture/rastermem.h"
+#include "picture/render.h"
 
 std::string pic_intfile_name;
 int16_t pic_delete_flag = 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "picture/pic_main.h"
+#include "picture/pic_state.h"
 #include "picture/pic_textfile.h"
 
 PicParams pic_params;

@@ -7,8 +7,8 @@
 #include "picture/bandout.h"
 #include "picture/pic_console.h"
 #include "picture/pic_device.h"
-#include "picture/pic_main.h"
 #include "picture/pic_params.h"
+#include "picture/pic_state.h"
 #include "picture/raster.h"
 
 namespace {

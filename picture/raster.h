@@ -43,18 +43,11 @@ void pic_set_scales(float xFactor, float yFactor, int16_t rotate);
 // (the most negative 32-bit number), as the PC's floating-point unit does.
 int32_t pic_fixed_factor(float factor);
 
-// Output initialisation (declared with the main flow): takes the device values
-// from the hardware option, the scales from its factors and the title's rotate
-// flag, allocates the output line buffer and the raster block from the free
-// memory and computes the band geometry; 0, or the failure code 1, 2 or 3.
-int pic_output_init();
 // Band geometry from the raster budget; 0, or 2 when not even one row (for a pin
 // printer: not one pass group) fits in the budget.
 int16_t pic_raster_init();
 // Makes band b current (b = 0 the top band, then downwards) and clears it.
 void pic_band_setup(int32_t b);
-// Releases the raster block and the output line buffer when they were allocated.
-void pic_free_raster();
 
 // The band geometry and the current band.
 const PicBand& pic_band();

@@ -2,9 +2,11 @@
 // device class, takes the output line buffer and the raster block from the
 // free memory of the PC (the raster gets every byte but a 2048-byte reserve),
 // and releases both at termination.
+#include "picture/rastermem.h"
+
 #include "picture/pic_intfile.h"
-#include "picture/pic_main.h"
 #include "picture/pic_params.h"
+#include "picture/pic_state.h"
 #include "picture/raster.h"
 
 #include "pc/mem.h"

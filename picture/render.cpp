@@ -2,12 +2,14 @@
 // each band the intermediate file returns to the page's first element line and
 // every element of the page is read and drawn again into the band, which is
 // then sent to the printer.
+#include "picture/render.h"
+
 #include "picture/bandout.h"
 #include "picture/font.h"
 #include "picture/pic_console.h"
 #include "picture/pic_intfile.h"
-#include "picture/pic_main.h"
 #include "picture/pic_params.h"
+#include "picture/pic_state.h"
 #include "picture/raster.h"
 
 namespace {

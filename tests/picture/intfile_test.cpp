@@ -9,7 +9,7 @@
 
 #include "pc/testmachine.h"
 #include "picture/pic_intfile.h"
-#include "picture/pic_main.h"
+#include "picture/pic_state.h"
 #include "picture_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "pc/testmachine.h"
 #include "picture/bandout.h"
 #include "picture/pic_device.h"
-#include "picture/pic_main.h"
 #include "picture/pic_params.h"
+#include "picture/pic_state.h"
 #include "picture_support.h"
 #include "raster_fixture.h"
 
