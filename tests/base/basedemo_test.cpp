@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "basefixture.h"
+#include "tests/support/Snapshots.h"
 
 namespace {
 
@@ -31,24 +32,11 @@ std::vector<int> sampleColours() {
     return table;
 }
 
-struct Snapshot {
-    std::string header;
-    std::vector<std::string> lines;
-};
-
-std::vector<Snapshot> snapshots(const std::string& file) {
-    std::vector<Snapshot> out;
-    std::istringstream in(readFile(file));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("--- screen", 0) == 0) out.push_back({line, {}});
-        else if (!out.empty()) out.back().lines.push_back(line);
-    }
-    return out;
-}
+using testsupport::Snapshot;
+const auto snapshots = testsupport::readSnapshots;
 
 int attr(const Snapshot& s, int row, int col) {
-    return std::stoi(s.lines[size_t(row)].substr(size_t(2 * col), 2), nullptr, 16);
+    return std::stoi(s.rows[size_t(row)].substr(size_t(2 * col), 2), nullptr, 16);
 }
 
 struct BaseDemo : ::testing::Test {
@@ -75,34 +63,34 @@ TEST_F(BaseDemo, ScreensInTheConfiguredColours) {
 
     // The drive screen, waiting in its field.
     EXPECT_EQ(t[0].header, "--- screen 1: waiting for key, cursor 3,50");
-    EXPECT_NE(t[0].lines[3].find("Drive of the design interchange file : C"), std::string::npos)
-        << t[0].lines[3];
+    EXPECT_NE(t[0].rows[3].find("Drive of the design interchange file : C"), std::string::npos)
+        << t[0].rows[3];
     EXPECT_EQ(attr(a[0], 3, 50), colour[3]) << "input field";
     EXPECT_EQ(attr(a[0], 3, 11), colour[0]) << "text";
     EXPECT_EQ(attr(a[0], 0, 0), colour[1]) << "title bar";
     EXPECT_EQ(attr(a[0], 12, 70), colour[10]) << "background";
 
     // The letter typed in small shows as a capital in the field; the cursor stays.
-    EXPECT_EQ(t[1].lines[3].substr(50, 1), "X");
+    EXPECT_EQ(t[1].rows[3].substr(50, 1), "X");
     EXPECT_EQ(t[1].header, "--- screen 2: waiting for key, cursor 3,50");
 
     // The kinds screen.
-    EXPECT_EQ(t[2].lines[3].substr(45, 1), "X");
+    EXPECT_EQ(t[2].rows[3].substr(45, 1), "X");
     EXPECT_EQ(attr(a[2], 3, 45), colour[5]) << "highlighted drive";
-    EXPECT_EQ(t[2].lines[9].substr(36, 1), "A");
+    EXPECT_EQ(t[2].rows[9].substr(36, 1), "A");
     EXPECT_EQ(attr(a[2], 9, 36), colour[3]);
     EXPECT_EQ(attr(a[2], 20, 56), colour[10]) << "kind 11 has no mode field";
     EXPECT_EQ(attr(a[2], 22, 0), colour[10]) << "message line";
 
     // The help page over a saved screen: F9 there only beeps.
-    EXPECT_NE(t[3].lines[0].find("HELP: KINDS OF DESIGN OBJECT"), std::string::npos);
+    EXPECT_NE(t[3].rows[0].find("HELP: KINDS OF DESIGN OBJECT"), std::string::npos);
     EXPECT_EQ(attr(a[3], 0, 2), colour[9]);
     EXPECT_EQ(attr(a[3], 12, 79), colour[2]);
-    EXPECT_EQ(t[4].lines, t[3].lines);
+    EXPECT_EQ(t[4].rows, t[3].rows);
 
     // Back on the kinds screen exactly as before.
-    EXPECT_EQ(t[5].lines, t[2].lines);
-    EXPECT_EQ(a[5].lines, a[2].lines);
+    EXPECT_EQ(t[5].rows, t[2].rows);
+    EXPECT_EQ(a[5].rows, a[2].rows);
     EXPECT_EQ(t[5].header, "--- screen 6: waiting for key, cursor 9,36");
     EXPECT_EQ(t[6].header, "--- screen 7: exit 0");
 }

@@ -1,6 +1,8 @@
 // Helpers of the base units' tests: the screen as text and attributes, a
 // temporary directory with files, and the message file's record layout.
 #pragma once
+#include "tests/support/Command.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include <cstdint>
 #include <string>
@@ -31,8 +33,8 @@ struct MessageFile {
 
 // Runs a program of the build's bin directory with arguments (a shell command
 // line tail); gives its standard output and exit status.
-struct RunResult { std::string out; int status; };
+using RunResult = testsupport::CommandResult;
 RunResult runProgram(const std::string& program, const std::string& args);
-std::string readFile(const std::string& path);
+using testsupport::readFile;
 
 }  // namespace basefixture

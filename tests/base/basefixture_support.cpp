@@ -2,14 +2,6 @@
 // temporary directory with files, and the message file's record layout.
 #include "basefixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <sys/wait.h>
-
 #include "pc/bios/video.h"
 
 namespace basefixture {
@@ -78,23 +70,9 @@ std::vector<uint8_t> MessageFile::text(int row, int column, int colour, const st
 }
 
 RunResult runProgram(const std::string& program, const std::string& args) {
-    std::string cmd = std::string(WB_BIN_DIR) + "/" + program + " " + args + " </dev/null";
-    RunResult result{"", -1};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return result;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) result.out.append(buf, n);
-    int st = pclose(p);
-    result.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return result;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    testsupport::CommandOptions options;
+    options.mergeStderr = false;
+    return testsupport::runCommand(std::string(WB_BIN_DIR) + "/" + program + " " + args, options);
 }
 
 }  // namespace basefixture

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 #include "base/SYX000.h"
@@ -10,23 +9,13 @@
 #include "pc/bios/video.h"
 #include "pc/dos/dos.h"
 #include "pc/testmachine.h"
+#include "tests/support/TempDir.h"
 
 using namespace base;
 
 namespace {
 
-// A fresh directory, removed at the end of its scope.
-struct Dir {
-    std::string path;
-    Dir() {
-        std::string t = (std::filesystem::temp_directory_path() / "syx.XXXXXX").string();
-        path = mkdtemp(t.data());
-    }
-    ~Dir() { std::filesystem::remove_all(path); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path + "/" + name, std::ios::binary) << text;
-    }
-};
+using Dir = testsupport::TempDir;
 
 std::string screenRow(int r) {
     std::string s;
@@ -61,7 +50,7 @@ TEST(Syx000, ConsoleInAfterACtrlBreakReadFromTheBiosTakesNoKey) {
 
 TEST(Syx000, DiskFree) {
     Dir d;
-    pc::TestMachine m({"--drive=A:" + d.path, "--drive=B:" + d.path + "/door-open"});
+    pc::TestMachine m({"--drive=A:" + d.path(), "--drive=B:" + d.path() + "/door-open"});
     uint16_t f = 1, t = 2, b = 3;
     EXPECT_EQ(SY_DISKFREE(' ', f, t, b), 0);
     EXPECT_GT(t, 0);
@@ -80,7 +69,7 @@ TEST(Syx000, FindFile) {
     Dir d;
     d.write("abc", "1234");
     d.write("abd.x", "");
-    pc::TestMachine m({"--drive=A:" + d.path});
+    pc::TestMachine m({"--drive=A:" + d.path()});
     CountedString<40> name = "A:\\*.*";
     uint8_t attr = 0;
     uint32_t size = 0;
@@ -100,12 +89,12 @@ TEST(Syx000, FindFile) {
 
 TEST(Syx000, DriveWritableAndPrintByte) {
     Dir d;
-    mkdir((d.path + "/ro").c_str(), 0555);
+    mkdir((d.path() + "/ro").c_str(), 0555);
     Dir out;
-    pc::TestMachine m({"--drive=A:" + d.path, "--drive=B:" + d.path + "/ro", "--drive=D:" + d.path + "/none",
-                       "--lpt1=fault:offline,at=1:" + out.path + "/p"});
+    pc::TestMachine m({"--drive=A:" + d.path(), "--drive=B:" + d.path() + "/ro", "--drive=D:" + d.path() + "/none",
+                       "--lpt1=fault:offline,at=1:" + out.path() + "/p"});
     EXPECT_EQ(SY_DRIVEWRITABLE('A'), 0);
-    EXPECT_FALSE(std::filesystem::exists(d.path + "/@.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(d.path() + "/@.TMP"));
     if (geteuid() != 0) {
         EXPECT_EQ(SY_DRIVEWRITABLE('B'), 1);  // write-protected
     }
@@ -117,7 +106,7 @@ TEST(Syx000, DriveWritableAndPrintByte) {
 
 TEST(Syx000, DirectoriesDeleteRenameAndLongNames) {
     Dir d;
-    pc::TestMachine m({"--drive=A:" + d.path});
+    pc::TestMachine m({"--drive=A:" + d.path()});
     CountedString<80> dir = "A:\\SUB";
     EXPECT_EQ(SY_MKDIR(dir), 0);
     EXPECT_EQ(SY_MKDIR(dir), pc::dos::ERR_ACCESS_DENIED);
@@ -143,7 +132,7 @@ TEST(Syx000, DirectoriesDeleteRenameAndLongNames) {
     EXPECT_EQ(SY_DELETE(longName), 3);
     EXPECT_EQ(SY_MKDIR(longName), 3);
     EXPECT_EQ(SY_RENAME(longName, to), 3);
-    EXPECT_TRUE(std::filesystem::exists(d.path + "/" + std::string(81, 'x')));
+    EXPECT_TRUE(std::filesystem::exists(d.path() + "/" + std::string(81, 'x')));
     uint8_t attr;
     uint32_t size;
     EXPECT_EQ(SY_FINDFILE(longName, 0, 1, attr, size), 3);
@@ -153,7 +142,7 @@ TEST(Syx000, CopyFileKeepsDateAndTime) {
     Dir d;
     d.write("empty", "");
     d.write("big", std::string(10000, 'b'));
-    pc::TestMachine m({"--drive=A:" + d.path});
+    pc::TestMachine m({"--drive=A:" + d.path()});
     uint16_t when = uint16_t(9 << 11 | 30 << 5), day = uint16_t((1990 - 1980) << 9 | 3 << 5 | 15);
     auto h = pc::dos::open("A:EMPTY", pc::dos::OPEN_READWRITE);
     pc::dos::setFileTime(h.handle, when, day);
@@ -161,7 +150,7 @@ TEST(Syx000, CopyFileKeepsDateAndTime) {
     char buf[512];
     CountedString<20> src = "A:EMPTY", dst = "A:COPY";
     EXPECT_EQ(SY_COPYFILE(src, dst, buf, sizeof buf), 0);
-    EXPECT_EQ(std::filesystem::file_size(d.path + "/COPY"), 0u);
+    EXPECT_EQ(std::filesystem::file_size(d.path() + "/COPY"), 0u);
     h = pc::dos::open("A:COPY", pc::dos::OPEN_READ);
     pc::dos::FileTime ft = pc::dos::getFileTime(h.handle);
     pc::dos::close(h.handle);
@@ -169,7 +158,7 @@ TEST(Syx000, CopyFileKeepsDateAndTime) {
     EXPECT_EQ(ft.date, day);
     src = "A:BIG";
     EXPECT_EQ(SY_COPYFILE(src, dst, buf, sizeof buf), 0);
-    EXPECT_EQ(std::filesystem::file_size(d.path + "/COPY"), 10000u);
+    EXPECT_EQ(std::filesystem::file_size(d.path() + "/COPY"), 10000u);
     src = "A:MISSING";
     EXPECT_EQ(SY_COPYFILE(src, dst, buf, sizeof buf), pc::dos::ERR_FILE_NOT_FOUND);
     src = "A:BIG";

@@ -2,10 +2,10 @@
 // overrun or a silent success. Also the record layouts of the schema.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "dbms_support.h"
+#include "tests/support/Command.h"
 
 using namespace dbms;
 using dbtest::Bytes;
@@ -152,12 +152,12 @@ TEST(Schema, DdlFaultsAreReportedWithTheLine) {
 }
 
 TEST(Storage, TextsAreStoredAsUtf8AndComeBackByteForByte) {
-    std::string path;
+    testsupport::TempDir tmp;
+    const std::string path = tmp.file("TEST.DES");
     std::string all;
     for (int c = 1; c < 256; ++c) all += char(c);
     {
-        TestDb db;
-        path = db.path();
+        TestDb db(designDdl(), path);
         for (size_t at = 0; at < all.size(); at += 31)
             ASSERT_EQ(db.storeSyn(all.substr(at, 31)), 0);
         ASSERT_EQ(db.storeSyn(std::string("\0z", 2)), 0);
@@ -172,11 +172,7 @@ TEST(Storage, TextsAreStoredAsUtf8AndComeBackByteForByte) {
     }
     // In the file the texts are UTF-8: code 8Eh is U+00C4, code 0 stays U+0000.
     std::string cmd = "sqlite3 " + path + " \"SELECT hex(DFDTYPE) FROM DFDSET WHERE DFDNAME IN ('0', '142')\"";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[64] = {};
-    size_t got = fread(buf, 1, sizeof buf - 1, p);
-    pclose(p);
-    EXPECT_EQ(std::string(buf, got), "00\nC384\n");
+    EXPECT_EQ(testsupport::runCommand(cmd).out, "00\nC384\n");
     TestDb db("", path);
     std::vector<std::string> names = db.walk("DSNAMES", "DSNAME");
     for (size_t at = 0; at < all.size(); at += 31) {

@@ -2,12 +2,8 @@
 #include "dbms_support.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace dbtest {
 
@@ -65,22 +61,12 @@ std::string Rec::textOf(const dbms::RecordType& r, const Bytes& image, std::stri
     return std::string(reinterpret_cast<const char*>(image.data()) + f.offset + 1, image[f.offset]);
 }
 
-std::string tempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "dbmstest.XXXXXX").string();
-    char* d = mkdtemp(tmpl.data());
-    EXPECT_NE(d, nullptr);
-    return tmpl;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TestDb::TestDb(std::string_view ddl, std::string path) {
-    path_ = path.empty() ? tempDir() + "/TEST.DES" : path;
+    if (path.empty()) {
+        dir_ = std::make_unique<testsupport::TempDir>();
+        path = dir_->file("TEST.DES");
+    }
+    path_ = path;
     std::string error;
     auto s = dbms::Storage::open(path_, ddl, error);
     EXPECT_TRUE(s) << error;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dbms/Engine.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace dbtest {
 
@@ -34,9 +36,10 @@ private:
     Bytes data_;
 };
 
-std::string tempDir();
-std::string readFile(const std::string& path);
+using testsupport::readFile;
 
+// A database opened by the engine: the file `path`, or TEST.DES in a
+// temporary directory of its own that goes with the object.
 class TestDb {
 public:
     explicit TestDb(std::string_view ddl = dbms::designDdl(), std::string path = "");
@@ -71,6 +74,7 @@ public:
     Rec rec(std::string_view type) { return Rec(schema(), type); }
 
 private:
+    std::unique_ptr<testsupport::TempDir> dir_;   // when no path was given
     std::string path_;
     std::unique_ptr<dbms::Engine> engine_;
 };

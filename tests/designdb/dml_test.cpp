@@ -26,12 +26,6 @@
 
 namespace {
 
-std::string tempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "dmltest.XXXXXX").string();
-    EXPECT_NE(mkdtemp(t.data()), nullptr);
-    return t;
-}
-
 struct Synonym {
     uint8_t len = 0;
     char name[31] = {};
@@ -90,7 +84,8 @@ std::string dumpOf(const std::string& path) {
 }  // namespace
 
 TEST(Dbinit, FindsTheManagerThroughVectorAndSignature) {
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     Resident r(dir + "/VESK.DES");
     auto vec = pc::mem::getVector(0x66);
     uint16_t segA = vec.off, segB = vec.seg;
@@ -123,7 +118,8 @@ TEST(Dbinit, FindsTheManagerThroughVectorAndSignature) {
 }
 
 TEST(Dbinit, ManagerOnAnotherInterrupt) {
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     Resident r(dir + "/VESK.DES", {"--db-int=67"});
     EXPECT_EQ(DBINIT(0x66), DBS_NODBMS);
     EXPECT_EQ(DBINIT(0x67), DBS_OK);
@@ -258,7 +254,8 @@ TEST(Dispatch, EachEntryHandsOverItsCodeAndArgumentsAsTheyStand) {
 }
 
 TEST(Resident, CodesTheManagerDoesNotCarryOutGetTheirOwnStatus) {
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     Resident r(dir + "/VESK.DES");
     ASSERT_EQ(DBINIT(0x66), DBS_OK);
     for (uint16_t code : {1, 2, 100, 147, 180, 512, 557})
@@ -267,7 +264,8 @@ TEST(Resident, CodesTheManagerDoesNotCarryOutGetTheirOwnStatus) {
 }
 
 TEST(Resident, ANormalEndCommitsAndTheNextRunSeesIt) {
-    std::string path = tempDir() + "/VESK.DES";
+    testsupport::TempDir tmp;
+    std::string path = tmp.file("VESK.DES");
     {
         Resident r(path);
         ASSERT_EQ(DBINIT(0), DBS_OK);
@@ -283,7 +281,8 @@ TEST(Resident, ANormalEndCommitsAndTheNextRunSeesIt) {
 }
 
 TEST(Resident, AbortAndAnAbnormalEndRollBack) {
-    std::string path = tempDir() + "/VESK.DES";
+    testsupport::TempDir tmp;
+    std::string path = tmp.file("VESK.DES");
     {
         Resident r(path);
         ASSERT_EQ(DBINIT(0x66), DBS_OK);
@@ -399,7 +398,8 @@ TEST(Resident, EachEndOfARun) {
 }
 
 TEST(Resident, ASecondProgramFindsTheDatabaseInUse) {
-    std::string path = tempDir() + "/VESK.DES";
+    testsupport::TempDir tmp;
+    std::string path = tmp.file("VESK.DES");
     Resident r(path);
     ASSERT_EQ(DBINIT(0x66), DBS_OK);
     ASSERT_EQ(storeSynonym("MINE"), DBS_OK);
@@ -414,7 +414,8 @@ TEST(Resident, ASecondProgramFindsTheDatabaseInUse) {
 }
 
 TEST(Resident, AKilledRunLeavesTheDatabaseAsItWas) {
-    std::string path = tempDir() + "/VESK.DES";
+    testsupport::TempDir tmp;
+    std::string path = tmp.file("VESK.DES");
     {
         Resident r(path);
         ASSERT_EQ(DBINIT(0x66), DBS_OK);
@@ -445,7 +446,8 @@ TEST(Resident, AKilledRunLeavesTheDatabaseAsItWas) {
 }
 
 TEST(Resident, AFileThatIsNotADesignDatabaseIsLeftAlone) {
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     std::string path = dir + "/VESK.DES";
     {
         FILE* f = std::fopen(path.c_str(), "wb");

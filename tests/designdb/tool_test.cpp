@@ -1,40 +1,29 @@
 // The designdb tool as a user runs it: create, dump, check, ddl, --help.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "dbms/Engine.h"
 #include "dbms/Schema.h"
+#include "tests/support/Command.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
+using Result = testsupport::CommandResult;
 
 Result tool(const std::string& args) {
-    std::string cmd = std::string(WB_BIN_DIR) + "/designdb " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    return testsupport::runCommand(std::string(WB_BIN_DIR) + "/designdb " + args);
 }
 
-std::string tempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "tooltest.XXXXXX").string();
-    EXPECT_NE(mkdtemp(t.data()), nullptr);
-    return t;
+// Runs an SQL statement on the file with the sqlite3 shell.
+Result sqlite(const std::string& db, const std::string& sql) {
+    return testsupport::runCommand("sqlite3 " + testsupport::shellQuote(db) + " " +
+                                   testsupport::shellQuote(sql));
 }
 
 uint16_t command(dbms::Engine& e, uint16_t code, std::string_view name, void* buf = nullptr,
@@ -59,7 +48,8 @@ TEST(Tool, HelpAndUsage) {
 }
 
 TEST(Tool, CreateDumpCheckDdl) {
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     std::string db = dir + "/VESK.DES";
     ASSERT_EQ(tool("create " + db).status, 0);
     EXPECT_EQ(tool("create " + db).status, 1);   // never over an existing file
@@ -89,7 +79,7 @@ TEST(Tool, CreateDumpCheckDdl) {
     EXPECT_EQ(tool("dump " + db).out, dump.out);   // stable
     EXPECT_EQ(tool("check " + db).status, 0);
     // A membership whose record is gone is a fault.
-    ASSERT_EQ(std::system(("sqlite3 " + db + " 'DELETE FROM DSYNONYM'").c_str()), 0);
+    ASSERT_EQ(sqlite(db, "DELETE FROM DSYNONYM").status, 0);
     check = tool("check " + db);
     EXPECT_EQ(check.status, 1);
     EXPECT_NE(check.out.find("set DSNAMES owner SYSTEM, member DSYNONYM 1: not a live record"),
@@ -98,7 +88,8 @@ TEST(Tool, CreateDumpCheckDdl) {
 }
 
 TEST(Tool, OlderDatabaseFixtureHasNoPhysicalDesignSets) {
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     std::string db = dir + "/OLD.DES";
     ASSERT_EQ(tool("create --ddl " + std::string(WB_SOURCE_DIR) + "/tests/dbms/older.ddl " + db).status, 0);
     std::string error;
@@ -110,11 +101,12 @@ TEST(Tool, OlderDatabaseFixtureHasNoPhysicalDesignSets) {
 }
 
 TEST(Tool, FilesThatAreNoDesignDatabase) {
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     EXPECT_EQ(tool("dump " + dir + "/MISSING.DES").status, 1);
     EXPECT_FALSE(std::filesystem::exists(dir + "/MISSING.DES"));
     std::string junk = dir + "/JUNK.DES";
-    std::ofstream(junk) << "hello";
+    testsupport::writeFile(junk, "hello");
     Result r = tool("check " + junk);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("is not a design database"), std::string::npos);
@@ -129,7 +121,7 @@ TEST(Tool, FilesThatAreNoDesignDatabase) {
     EXPECT_EQ(std::filesystem::file_size(db), size / 2);
     // A SQLite file of another program.
     std::string other = dir + "/OTHER.DES";
-    ASSERT_EQ(std::system(("sqlite3 " + other + " 'CREATE TABLE t(x)'").c_str()), 0);
+    ASSERT_EQ(sqlite(other, "CREATE TABLE t(x)").status, 0);
     r = tool("dump " + other);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("is not a design database"), std::string::npos);
@@ -138,12 +130,7 @@ TEST(Tool, FilesThatAreNoDesignDatabase) {
 namespace {
 
 std::string sqliteValue(const std::string& db, const std::string& sql) {
-    Result r{0, ""};
-    FILE* p = popen(("sqlite3 " + db + " \"" + sql + "\"").c_str(), "r");
-    char buf[256];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    pclose(p);
+    Result r = sqlite(db, sql);
     while (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
     return r.out;
 }
@@ -160,7 +147,8 @@ TEST(Tool, APageDamagedInsideARecordTable) {
     // A run reads every page before it begins: a page damaged where the run
     // would never look is refused at the start, and the file stays as it is;
     // the check names the damage.
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     std::string db = dir + "/HURT.DES";
     ASSERT_EQ(tool("create " + db).status, 0);
     {
@@ -177,10 +165,7 @@ TEST(Tool, APageDamagedInsideARecordTable) {
         std::string junk(size_t(page), '\x55');
         f.write(junk.data(), page);
     }
-    auto bytes = [&] {
-        std::ifstream f(db, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    };
+    auto bytes = [&] { return testsupport::readFile(db); };
     std::string before = bytes();
     std::string error;
     EXPECT_EQ(dbms::Storage::open(db, "", error), nullptr);
@@ -195,7 +180,8 @@ TEST(Tool, EqualKeysKeepTheirOrderAcrossRuns) {
     // Equal sort keys keep the order in which their records joined, run after
     // run: each run goes on with the sequence where the last committed run left
     // it (a database without the kept number: one above the highest in use).
-    std::string dir = tempDir();
+    testsupport::TempDir tmp;
+    std::string dir = tmp.path();
     std::string db = dir + "/SEQ.DES";
     ASSERT_EQ(tool("create " + db).status, 0);
     auto run = [&](bool commit) {
@@ -208,7 +194,7 @@ TEST(Tool, EqualKeysKeepTheirOrderAcrossRuns) {
     run(true);
     run(false);
     run(true);
-    ASSERT_EQ(std::system(("sqlite3 " + db + " \"DELETE FROM _meta WHERE key='seq'\"").c_str()), 0);
+    ASSERT_EQ(sqlite(db, "DELETE FROM _meta WHERE key='seq'").status, 0);
     run(true);
     Result check = tool("check " + db);
     EXPECT_EQ(check.status, 0) << check.out;
@@ -236,10 +222,7 @@ TEST(Tool, TheCheckNamesEachDamage) {
         testsupport::TempDir dir;
         std::string db = dir.file(std::string(c.file) + ".DES");
         std::filesystem::copy_file(std::string(WB_SOURCE_DIR) + "/tests/dbms/data/damaged/" + c.file + ".DES", db);
-        auto bytes = [&] {
-            std::ifstream f(db, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(f), {});
-        };
+        auto bytes = [&] { return testsupport::readFile(db); };
         std::string before = bytes();
         Result r = tool("check " + db);
         EXPECT_EQ(r.status, 1) << c.file << ": " << r.out;
@@ -262,7 +245,7 @@ TEST(Tool, TheCheckNamesAMissingTableOrIndex) {
         testsupport::TempDir dir;
         std::string db = dir.file("VESK.DES");
         ASSERT_EQ(tool("create " + db).status, 0);
-        ASSERT_EQ(std::system(("sqlite3 " + db + " '" + c.change + "'").c_str()), 0);
+        ASSERT_EQ(sqlite(db, c.change).status, 0);
         Result r = tool("check " + db);
         EXPECT_EQ(r.status, 1) << c.change;
         EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.change << ": " << r.out;

@@ -2,35 +2,15 @@
 #include "loader_support.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "pc/bios/video.h"
 #include "pc/machine.h"
+#include "tests/support/Command.h"
 
 namespace loadertest {
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
-
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\r\n";
-    return out;
-}
 
 int difwrite(const std::string& dir, const std::vector<std::string>& lines, long capacity,
              const std::string& extraOptions) {
@@ -42,12 +22,11 @@ int difwrite(const std::string& dir, const std::vector<std::string>& lines, long
     for (size_t i = 0; i < lines.size() + 2; ++i) keys += "{ENTER}";
     std::string cmd = std::string(WB_BIN_DIR) + "/difwrite --drive=A:" + dir + " '--keys=" + keys + "'" +
                       " " + extraOptions + " -- " + list + " A --capacity=" +
-                      std::to_string(capacity) + " > " + dir + "/.difwrite.out 2>&1";
-    int status = std::system(cmd.c_str());
+                      std::to_string(capacity);
+    testsupport::CommandResult r = testsupport::runCommand(cmd);
     std::filesystem::remove(list);
-    if (status != 0) std::fprintf(stderr, "%s\n%s", cmd.c_str(), readFile(dir + "/.difwrite.out").c_str());
-    std::filesystem::remove(dir + "/.difwrite.out");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r.status != 0) std::fprintf(stderr, "%s\n%s", cmd.c_str(), r.out.c_str());
+    return r.status;
 }
 
 Ending runToEnd(const std::function<void()>& body) {

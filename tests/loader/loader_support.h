@@ -2,6 +2,7 @@
 // drives, host files, volumes made with the difwrite tool, and running code
 // that may end the program on a test machine.
 #pragma once
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include <functional>
 #include <string>
@@ -11,12 +12,11 @@ namespace loadertest {
 
 using TempDir = testsupport::TempDir;
 
-void writeFile(const std::string& path, const std::string& bytes);
-std::string readFile(const std::string& path);
+using testsupport::readFile;
+using testsupport::writeFile;
 bool fileExists(const std::string& path);
 
-// The lines joined, each followed by CR LF.
-std::string crlf(const std::vector<std::string>& lines);
+using testsupport::crlf;
 
 // Writes the lines as volumes in `dir` with build/bin/difwrite on drive A (each
 // volume a "diskette" of `capacity` bytes, the prompts answered with Enter).

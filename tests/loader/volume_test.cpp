@@ -2,7 +2,6 @@
 // diskette prompts on A, the end line, the writer's budget and field writers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "loader_support.h"
 #include "pc/dos/dos.h"
 #include "pc/testmachine.h"
+#include "tests/support/Command.h"
 
 using namespace loadertest;
 
@@ -308,10 +308,7 @@ TEST_F(Volumes, DisketteWriterAsksForTheNextDisketteAndClearsAnOldVolume) {
 
 namespace {
 
-int shell(const std::string& cmd) {
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int shell(const std::string& cmd) { return testsupport::runCommand(cmd).status; }
 
 TEST(Difwrite, HelpAndRefusals) {
     TempDir dir;

@@ -1,6 +1,7 @@
-// Helpers of the PC stand-in's tests: a temporary directory and running the
-// small test program on the stand-in.
+// Helpers of the PC stand-in's tests: a temporary directory, running the
+// small test program on the stand-in, and a tmux window.
 #pragma once
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@ using TempDir = testsupport::TempDir;
 
 // Runs a shell command; returns its exit status and its stdout (stderr too
 // when `withStderr`).
-struct RunResult { int status; std::string out; };
+using RunResult = testsupport::CommandResult;
 RunResult shell(const std::string& command, bool withStderr = false);
 
 // The test program's path.
@@ -19,7 +20,8 @@ std::string testprog();
 
 // A command run in a detached tmux window of a tmux server of its own, so a
 // test sees what a user at a real terminal sees. The window stays after the
-// command ends (its last words readable); the server goes with the object.
+// command ends (its last words readable); the server and its socket go with
+// the object.
 class Tmux {
 public:
     static bool available();  // tmux is installed
@@ -37,6 +39,7 @@ public:
     void resize(int cols, int rows) const;
     bool ended() const;                             // the command has ended
 private:
+    TempDir socketDir_;
     std::string tmux_;  // the tmux command for this server
 };
 

@@ -1,13 +1,8 @@
 // Helpers of the PC stand-in's tests.
 #include "pctest.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "pc/cp437.h"
@@ -15,38 +10,22 @@
 namespace pctest {
 
 RunResult shell(const std::string& command, bool withStderr) {
-    std::string cmd = command + (withStderr ? " 2>&1" : "");
-    RunResult r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return r;
+    testsupport::CommandOptions options;
+    options.mergeStderr = withStderr;
+    return testsupport::runCommand(command, options);
 }
 
 std::string testprog() { return std::string(WB_BIN_DIR) + "/pc_testprog"; }
 
-namespace {
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-}  // namespace
-
 bool Tmux::available() { return shell("command -v tmux >/dev/null 2>&1").status == 0; }
 
 Tmux::Tmux(const std::string& command, int cols, int rows) {
-    static int serial = 0;
-    tmux_ = "env -u TMUX tmux -f /dev/null -L pctest-" + std::to_string(getpid()) + "-" +
-            std::to_string(++serial);
+    // The server's socket lives in a directory of its own, which goes with it.
+    tmux_ = "env -u TMUX tmux -f /dev/null -S " + testsupport::shellQuote(socketDir_.file("tmux"));
     // The shell reports the end and then keeps the window open.
     std::string wrapped = command + "; echo \"[ended $?]\"; exec sleep 600";
     shell(tmux_ + " new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-          " " + shellQuoted(wrapped) + " >/dev/null 2>&1");
+          " " + testsupport::shellQuote(wrapped) + " >/dev/null 2>&1");
 }
 
 Tmux::~Tmux() { shell(tmux_ + " kill-server >/dev/null 2>&1"); }

@@ -96,7 +96,7 @@ TEST_F(HardwareTest, Results) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(find(c.lines, c.letter), c.result);
     }
-    EXPECT_EQ(pic_find_option(dir.str() + "/MISSING.GHF", 'A'), PIC_HW_NO_FILE);
+    EXPECT_EQ(pic_find_option(dir.path() + "/MISSING.GHF", 'A'), PIC_HW_NO_FILE);
 }
 
 TEST_F(HardwareTest, FieldsStartRightAfterTheKey) {

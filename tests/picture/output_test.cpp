@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "pc/dos/dos.h"
 #include "pc/testmachine.h"
@@ -31,7 +29,7 @@ class Output : public ::testing::Test {
 protected:
     pc::TestMachine machine;
     ScratchDir dir;
-    std::string path = (dir.path() / "band_output.bin").string();
+    std::string path = dir.file("band_output.bin");
     void SetUp() override {
         pic_hardware = PicHardware{};
         pic_position_unit = 1;
@@ -46,11 +44,9 @@ protected:
     }
     std::string sent() {
         pc::dos::close(uint16_t(pic_device_handle));
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
+        std::string bytes = testsupport::readFile(path);
         pc::dos::remove(path);
-        return ss.str();
+        return bytes;
     }
     // Pin printer with slot 4 = ESC '*' 39, slot 6 = "r", slot 7 = "G", slot 8 = "S".
     static void pinPrinter(int16_t pins, int16_t spacing) {

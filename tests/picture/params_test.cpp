@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 
 #include "pc/testmachine.h"
 #include "picture/pic_device.h"
@@ -20,7 +20,7 @@ protected:
     void read(std::initializer_list<std::string> lines) {
         dir.write("PARAMS.DAT", crlf(lines));
         pic_params = PicParams{};
-        pic_read_params(dir.str());
+        pic_read_params(dir.path());
     }
 };
 
@@ -55,14 +55,14 @@ TEST_F(ParamsTest, ShortLinesReadNulNotStaleBytes) {
 TEST_F(ParamsTest, MissingFileAndLongDirectoryKeepDefaults) {
     pic_params = PicParams{};
     pic_params.pageLength = 12;
-    pic_read_params(dir.str() + "/nothing");
+    pic_read_params(dir.path() + "/nothing");
     EXPECT_EQ(pic_params.pageLength, 66);
     EXPECT_STREQ(pic_params.hardwareFile, "");
 
     // A directory of 54 characters holds no parameter file, even when it does.
-    std::string longDir = dir.str() + "/" + std::string(60, 'x');
+    std::string longDir = dir.path() + "/" + std::string(60, 'x');
     std::filesystem::create_directories(longDir);
-    std::ofstream(longDir + "/PARAMS.DAT") << "PO PIN8,A,LPT1\r\n";
+    testsupport::writeFile(longDir + "/PARAMS.DAT", "PO PIN8,A,LPT1\r\n");
     pic_read_params(longDir);
     EXPECT_STREQ(pic_params.hardwareFile, "");
 }
@@ -182,7 +182,7 @@ TEST(SerialSettings, W610Texts) {
     ScratchDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string screen = dir.path() / "screen.txt";
+        std::string screen = dir.file("screen.txt");
         std::filesystem::remove(screen);
         {
             pc::TestMachine machine({"--keys={ENTER}", "--screen=" + screen});

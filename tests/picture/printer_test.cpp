@@ -3,13 +3,9 @@
 // of bands the memory allows, on a page printer and on pin printers.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "decode.h"
 #include "picture_support.h"
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -63,23 +59,22 @@ struct W5Run {
 // Runs W5 on `picture` with `memory` bytes free; keys for its dialogs.
 W5Run runW5(const Printer& p, const std::string& picture, long memory, const std::string& keys = "") {
     ScratchDir dir;
-    std::filesystem::create_directory(dir.path() / "sys");
     char pl[8];
     std::snprintf(pl, sizeof pl, "%03d", p.lines);
     dir.write("sys/PARAMS.DAT", crlf({std::string("PL ") + pl, "PO TEST,A,OUT.BIN"}));
     dir.write("sys/TEST.GHF", p.hardwareFile());
     dir.write("PIC.INT", picture);
-    std::string cmd = "cd '" + dir.str() + "' && '" WB_BIN_DIR "/w5' --keys='" + keys +
-                      "' --screen=screen.txt --memory=" + std::to_string(memory) +
-                      " sys PIC.INT >/dev/null 2>&1";
+    testsupport::CommandOptions options;
+    options.directory = dir.path();
     W5Run r;
-    int status = std::system(cmd.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(dir.path() / "OUT.BIN", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.output = ss.str();
-    auto shots = readSnapshots((dir.path() / "screen.txt").string());
+    r.exitCode = testsupport::runCommand(testsupport::shellLine({WB_BIN_DIR "/w5", "--keys=" + keys,
+                                                                 "--screen=screen.txt",
+                                                                 "--memory=" + std::to_string(memory),
+                                                                 "sys", "PIC.INT"}),
+                                         options)
+                     .status;
+    r.output = dir.read("OUT.BIN");
+    auto shots = readSnapshots(dir.file("screen.txt"));
     for (const Snapshot& shot : shots)
         if (shot.rows.size() > 24) r.screen += shot.rows[24] + "\n";
     if (!shots.empty() && shots.back().rows.size() > 23) r.row23 = shots.back().rows[23];

@@ -223,7 +223,7 @@ std::string setFile(const std::string& objects) {
 std::string loadSet(WorkDir& w, const std::string& objects) {
     w.write("VESKDIF.001", setFile(objects));
     r83test::Result r = w.r83("{F9}{F9}");
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     return w.dump();
 }
 
@@ -345,8 +345,8 @@ TEST_P(DfdBadEnd, EndsTheLoad) {
                                        "$OWNER FLOWON S.P1\r\n$OWNER IOFLOW S.F1\r\n") +
                                GetParam().ends + "$$\r\n$GROUPEND\r\n$END\r\n");
     r83test::Result r = w.r83("{F9}{F9}");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     EXPECT_EQ(w.dump().find("record DFD"), std::string::npos);  // rolled back
 }

@@ -19,7 +19,7 @@ const std::string ALL_AM = "C,AM,AM,AM,AM,AM,AM,AM,AM,AM,AM,AM,AM,";
 
 // A run that ended normally without a load: no parameter file, no report.
 void expectNoLoad(const WorkDir& w, const r83test::Result& r) {
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     EXPECT_FALSE(w.exists("REPORT.TXT"));
 }
@@ -41,7 +41,7 @@ TEST(Dialog, EscOnTheKindsScreenGoesBackToTheDriveScreen) {
     WorkDir w;
     w.copySource(SAMPLE, "VESKDIF.001");
     r83test::Result r = w.r83("{F9}{ESC}{ESC}");
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     // The same keys without the last Esc wait on the drive screen: the script
     // runs out there.
@@ -90,7 +90,7 @@ TEST(Dialog, LowerCaseDriveIsStoredAsCapital) {
     WorkDir w;
     w.copySource(SAMPLE, "DISK/VESKDIF.001");
     r83test::Result r = w.r83("d{ENTER}{F9}", {"--drive=D:" + (w / "DISK").string()});
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(w.read("DIFPRM.XMT"), paramLine("D,AM,AM,AM,AM,AM,AM,AM,AM,AM,AM,AM,AM,"));
 }
 
@@ -99,7 +99,7 @@ TEST(Dialog, UnusableDriveShowsMessage310AndStaysInTheField) {
     w.copySource(SAMPLE, "VESKDIF.001");
     // Q is not mapped: message 310 waits for a key, then C is typed.
     r83test::Result r = w.r83("Q{ENTER}xC{ENTER}{F9}", {"--screen=SCREENS.TXT"});
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(w.read("SCREENS.TXT").find("That drive cannot be used."), std::string::npos);
     EXPECT_EQ(w.read("DIFPRM.XMT"), paramLine(ALL_AM));
 }
@@ -120,8 +120,8 @@ TEST(MainFlow, EmptyTailIsAskedForOnTheConsole) {
     WorkDir w;
     w.copySource(SAMPLE, "VESKDIF.001");
     r83test::Result r = w.r83(std::string("SYS ") + r83test::PRINTER + "{ENTER}{F9}{F9}", {}, {});
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("PROGRAM_TAIL: "), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("PROGRAM_TAIL: "), std::string::npos) << r.out;
     EXPECT_EQ(w.read("DIFPRM.XMT"), paramLine(ALL_AM));
 }
 
@@ -133,8 +133,8 @@ TEST(MainFlow, FatalLoadErrorEndsWithStatus1AndNoParameterFile) {
     WorkDir w;
     w.write("VESKDIF.001", CUT_INSIDE_AN_ITEM);
     r83test::Result r = w.r83("{F9}{F9}");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("Unexpected end of file"), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Unexpected end of file"), std::string::npos) << r.out;
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     // The database is as it was: nothing of the broken load is kept.
     EXPECT_EQ(w.dump().find("record DITEM"), std::string::npos);
@@ -189,14 +189,14 @@ TEST(MainFlow, FatalDatabaseErrorDuringTheLoadDeletesTheParameterFile) {
     // item created ends the load with "Reference number overflow".
     r83test::Result edited = r83test::runCommand("sqlite3 " + (w / "VESK.DES").string() +
                                                  " \"update DITEM set DIREF='99999'\"");
-    if (edited.status != 0) GTEST_SKIP() << "no sqlite3 shell: " << edited.output;
+    if (edited.status != 0) GTEST_SKIP() << "no sqlite3 shell: " << edited.out;
     const std::string before = w.dump();
     w.write("VESKDIF.001", oneItem.substr(0, oneItem.find("ONE")) + "TWO" +
                                oneItem.substr(oneItem.find("ONE") + 3));
     r83test::Result r = w.r83("{F9}{F9}{ENTER}");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("Kiro-Vane error"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("5010"), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Kiro-Vane error"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("5010"), std::string::npos) << r.out;
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     EXPECT_EQ(w.dump(), before);  // rolled back: no load took place
 }
@@ -216,9 +216,9 @@ TEST(MainFlow, LoadAbandonedAtTheSecondDisketteCommits) {
 TEST(MainFlow, NoDatabaseManagerShowsTheFatalErrorScreenFirst) {
     WorkDir w;
     r83test::Result r = w.r83("{ENTER}", {"--no-db", "--screen=SCREENS.TXT"});
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("DBCHECK - Unexpected database status code"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Kiro-Vane error"), std::string::npos);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("DBCHECK - Unexpected database status code"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Kiro-Vane error"), std::string::npos);
     EXPECT_EQ(w.read("SCREENS.TXT").find("DESIGN INTERCHANGE LOAD"), std::string::npos);
 }
 

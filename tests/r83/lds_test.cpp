@@ -172,7 +172,7 @@ TEST_P(ItemOrderRules, SuppressReportAndKeepTheComposites) {
     WorkDir w;
     w.write("VESKDIF.001", ruleFile(c.items));
     r83test::Result r = w.r83("{F9}{F9}");
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.status, 0) << r.out;
     const std::string report = w.exists("REPORT.TXT") ? w.read("REPORT.TXT") : "";
     EXPECT_EQ(reportBlocks(report), c.blocks);
     if (c.blocks.empty()) {

@@ -40,7 +40,7 @@ TEST_P(Prelude, VersionLine) {
     WorkDir w;
     w.write("VESKDIF.001", fileWithVersion(GetParam().version));
     r83test::Result r = w.r83(GetParam().keys);
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     std::string report = w.exists("REPORT.TXT") ? w.read("REPORT.TXT") : "";
     if (*GetParam().report) EXPECT_EQ(report, r83test::expected(GetParam().report, report));
     else EXPECT_EQ(report, "");
@@ -74,10 +74,10 @@ TEST(Prelude, OlderDatabase) {
     r83test::Result made = r83test::runCommand(std::string(WB_BIN_DIR) + "/designdb create --ddl " +
                                                WB_SOURCE_DIR + "/tests/dbms/older.ddl " +
                                                (w / "VESK.DES").string());
-    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_EQ(made.status, 0) << made.out;
     w.write("VESKDIF.001", fileWithVersion("V3.2"));
     r83test::Result r = w.r83("{F9}{F9}");
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     std::string report = w.read("REPORT.TXT");
     EXPECT_EQ(report, r83test::expected("old_database.report", report));
     const std::string dump = w.dump();

@@ -1,15 +1,11 @@
 // End-to-end test helpers for the loader R83 (see r83_support.h).
 #include "r83_support.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -17,54 +13,12 @@ namespace r83test {
 
 const char* const PRINTER = "NOPTR";
 
-namespace {
+using testsupport::readFile;
+using testsupport::shellQuote;
+using testsupport::writeFile;
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
-    }
-    return q + "'";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spill(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
-
-}  // namespace
-
-Result runCommand(const std::string& command) {
-    Result r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-    int st = pclose(pipe);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-WorkDir::WorkDir() {
-    char pattern[] = "/tmp/r83test.XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-    dir_ = pattern;
+WorkDir::WorkDir() : dir_(tmp_.path()) {
     fs::copy(fs::path(WB_BUILD_DIR) / "sys", dir_ / "SYS", fs::copy_options::recursive);
-}
-
-WorkDir::~WorkDir() {
-    std::error_code ec;
-    if (!std::getenv("WB_KEEP_WORKDIR")) fs::remove_all(dir_, ec);
 }
 
 void WorkDir::copySource(const std::string& sourcePath, const std::string& as) const {
@@ -72,34 +26,35 @@ void WorkDir::copySource(const std::string& sourcePath, const std::string& as) c
     fs::copy_file(fs::path(WB_SOURCE_DIR) / sourcePath, dir_ / as, fs::copy_options::overwrite_existing);
 }
 
-void WorkDir::write(const std::string& name, const std::string& bytes) const { spill(dir_ / name, bytes); }
-std::string WorkDir::read(const std::string& name) const { return slurp(dir_ / name); }
-bool WorkDir::exists(const std::string& name) const { return fs::exists(dir_ / name); }
+void WorkDir::write(const std::string& name, const std::string& bytes) const { tmp_.write(name, bytes); }
+std::string WorkDir::read(const std::string& name) const { return tmp_.read(name); }
+bool WorkDir::exists(const std::string& name) const { return tmp_.exists(name); }
 
 Result WorkDir::r83(const std::string& keys, const std::vector<std::string>& options,
                     const std::vector<std::string>& words) const {
-    std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(std::string(WB_BIN_DIR) + "/r83") +
-                      " --keys=" + quote(keys) +
-                      " --date=1987-03-10 --date-order=dmy --db=VESK.DES --lpt1=REPORT.TXT";
-    for (const std::string& o : options) cmd += " " + quote(o);
-    cmd += " --";
-    for (const std::string& w : words) cmd += " " + quote(w);
-    cmd += " </dev/null";
-    return runCommand(cmd);
+    std::vector<std::string> line = {std::string(WB_BIN_DIR) + "/r83", "--keys=" + keys,
+                                     "--date=1987-03-10", "--date-order=dmy", "--db=VESK.DES",
+                                     "--lpt1=REPORT.TXT"};
+    line.insert(line.end(), options.begin(), options.end());
+    line.push_back("--");
+    line.insert(line.end(), words.begin(), words.end());
+    testsupport::CommandOptions run;
+    run.directory = dir_.string();
+    return runCommand(testsupport::shellLine(line), run);
 }
 
 Result WorkDir::load(const std::string& sourcePath, const std::string& keys) const {
     copySource(sourcePath, "VESKDIF.001");
     Result r = r83(keys);
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     return r;
 }
 
 std::string WorkDir::dump() const {
-    Result r = runCommand(quote(std::string(WB_BIN_DIR) + "/designdb") + " dump " +
-                          quote((dir_ / "VESK.DES").string()));
-    EXPECT_EQ(r.status, 0) << r.output;
-    return r.output;
+    Result r = runCommand(shellQuote(std::string(WB_BIN_DIR) + "/designdb") + " dump " +
+                          shellQuote((dir_ / "VESK.DES").string()));
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
 }
 
 std::string loadSteps(const WorkDir& w, const std::vector<Step>& steps, std::string& report) {
@@ -108,9 +63,9 @@ std::string loadSteps(const WorkDir& w, const std::vector<Step>& steps, std::str
         w.load(s.file, s.keys);
     }
     report = w.exists("REPORT.TXT") ? w.read("REPORT.TXT") : "";
-    Result check = runCommand(quote(std::string(WB_BIN_DIR) + "/designdb") + " check " +
-                              quote((w / "VESK.DES").string()));
-    EXPECT_EQ(check.status, 0) << check.output;
+    Result check = runCommand(shellQuote(std::string(WB_BIN_DIR) + "/designdb") + " check " +
+                              shellQuote((w / "VESK.DES").string()));
+    EXPECT_EQ(check.status, 0) << check.out;
     return w.dump();
 }
 
@@ -128,10 +83,10 @@ std::string loadCaseName(const ::testing::TestParamInfo<LoadCase>& info) { retur
 std::string expected(const std::string& name, const std::string& actual) {
     fs::path p = fs::path(WB_SOURCE_DIR) / "tests/r83/expected" / name;
     if (std::getenv("WB_UPDATE_EXPECTED")) {
-        spill(p, actual);
+        writeFile(p.string(), actual);
         return actual;
     }
-    return slurp(p);
+    return readFile(p.string());
 }
 
 }  // namespace r83test

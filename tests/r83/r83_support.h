@@ -9,23 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Command.h"
+#include "tests/support/TempDir.h"
+
 namespace r83test {
 
 // The printer name the runs give R83 (no pointer file: the built-in codes).
 extern const char* const PRINTER;
 
-struct Result {
-    int status = -1;     // exit status of r83
-    std::string output;  // what it wrote on stdout and stderr
-};
+// A run's exit status and what it wrote on stdout and stderr.
+using Result = testsupport::CommandResult;
+using testsupport::runCommand;
 
-// A temporary work directory with SYS (a copy of <build>/sys); removed at the end.
+// A temporary work directory with SYS (a copy of <build>/sys); removed at the
+// end (see testsupport::TempDir).
 class WorkDir {
 public:
     WorkDir();
-    ~WorkDir();
-    WorkDir(const WorkDir&) = delete;
-    WorkDir& operator=(const WorkDir&) = delete;
 
     const std::filesystem::path& path() const { return dir_; }
     std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
@@ -51,6 +51,7 @@ public:
     std::string dump() const;
 
 private:
+    testsupport::TempDir tmp_;
     std::filesystem::path dir_;
 };
 
@@ -78,9 +79,6 @@ void expectLoads(const LoadCase& c);
 
 // The test name of a case: its name.
 std::string loadCaseName(const ::testing::TestParamInfo<LoadCase>& info);
-
-// Runs a shell command, returning its status and output.
-Result runCommand(const std::string& command);
 
 // The expected bytes kept under tests/r83/expected/<name>; with the environment
 // variable WB_UPDATE_EXPECTED set, writes `actual` there instead.

@@ -104,13 +104,13 @@ TEST(SchemaErrors, AStatusNoStepAcceptsEndsTheLoadWithTheStepsCode) {
     w.write("NOEXT.DDL", ddl);
     r83test::Result made = r83test::runCommand(std::string(WB_BIN_DIR) + "/designdb create --ddl " +
                                                (w / "NOEXT.DDL").string() + " " + (w / "VESK.DES").string());
-    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_EQ(made.status, 0) << made.out;
     const std::string before = w.dump();
     w.copySource(NEW_SCHEMA, "VESKDIF.001");
     r83test::Result r = w.r83("{F9}{F9}{ENTER}");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("Kiro-Vane error"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("5090"), std::string::npos) << r.output;  // SOM "pdextens,pdsnames"
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Kiro-Vane error"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("5090"), std::string::npos) << r.out;  // SOM "pdextens,pdsnames"
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     EXPECT_EQ(w.dump(), before);
 }

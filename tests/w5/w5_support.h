@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
-struct Snapshot {
-    std::string header;
-    std::vector<std::string> rows;   // 25 rows
-};
+#include "tests/support/Files.h"
+#include "tests/support/Snapshots.h"
+#include "tests/support/TempDir.h"
+
+using testsupport::crlf;
+using testsupport::Snapshot;
 
 struct W5Result {
     int code = -1;
@@ -28,9 +30,9 @@ extern const std::string kEnterSign;
 class W5Test : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    std::filesystem::path dir;   // the scratch directory, the run's working directory
+    testsupport::TempDir tmp;
+    std::filesystem::path dir{tmp.path()};   // the scratch directory, the run's working directory
 
     std::string write(const std::string& name, const std::string& text) const;
     std::string read(const std::string& name) const;   // "<missing>" when absent
@@ -46,9 +48,6 @@ protected:
     W5Result run(const std::string& keys, const std::vector<std::string>& args,
                  const std::vector<std::string>& options = {}) const;
 };
-
-// Lines joined with CR LF.
-std::string crlf(std::initializer_list<std::string> lines);
 
 // A hardware file without the control sequences of the slots named (their
 // "E" lines), e.g. "678".
