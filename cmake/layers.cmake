@@ -17,6 +17,23 @@ function(wb_layer name)
   endif()
 endfunction()
 
+# Every test runs with TMPDIR set to a directory of the build's own, emptied
+# before the tests and checked after them: a test that leaves anything in it
+# fails the check (tests/support/tmpdir.cmake). Runs beside other runs on the
+# machine do not disturb the check.
+set(WB_TEST_TMPDIR ${CMAKE_BINARY_DIR}/testtmp)
+set(WB_TEST_PROPERTIES ENVIRONMENT TMPDIR=${WB_TEST_TMPDIR} FIXTURES_REQUIRED wb_tmpdir)
+
+# wb_tmpdir_fixture(): the two tests that empty and check WB_TEST_TMPDIR.
+function(wb_tmpdir_fixture)
+  foreach(mode fresh check)
+    add_test(NAME tmpdir_${mode} COMMAND ${CMAKE_COMMAND} -DMODE=${mode} -DDIR=${WB_TEST_TMPDIR}
+             -P ${CMAKE_SOURCE_DIR}/tests/support/tmpdir.cmake)
+  endforeach()
+  set_tests_properties(tmpdir_fresh PROPERTIES FIXTURES_SETUP wb_tmpdir)
+  set_tests_properties(tmpdir_check PROPERTIES FIXTURES_CLEANUP wb_tmpdir)
+endfunction()
+
 # wb_tests(PREFIX LIBS ...): one GoogleTest program per *_test.cpp in the calling
 # folder, linked to LIBS and gtest_main, registered with ctest. Test programs run
 # with the folder's build directory as working directory and know the project
@@ -35,7 +52,7 @@ function(wb_tests prefix)
       WB_SOURCE_DIR="${CMAKE_SOURCE_DIR}" WB_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
       WB_BUILD_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TEST_PREFIX "${prefix}."
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 60 PROPERTIES ${WB_TEST_PROPERTIES})
   endforeach()
 endfunction()
 
