@@ -8,7 +8,6 @@
 #include <string>
 
 #include "pc/dos/dos.h"
-#include "pc/exit.h"
 
 namespace base {
 
@@ -25,7 +24,7 @@ void RT_ERRORSTOP(std::string_view message, int number, uint16_t status) {
     // The stand-in has no code addresses to show; the location line keeps its form.
     report += "\r\nPC = 0000: 0000; SS = 0000, FP = 0000, SP = 0000\r\n";
     pc::dos::consoleWrite(report);
-    throw pc::ProgramExit{1, false};
+    pc::dos::errorStop(1);
 }
 
 void stringOverflow() { RT_ERRORSTOP("String overflow", 1, 0); }

@@ -20,7 +20,6 @@
 #include "loader/r83post.h"
 #include "loader/r83prel.h"
 #include "pc/dos/dos.h"
-#include "pc/machine.h"
 
 using base::CountedString;
 
@@ -80,6 +79,6 @@ void DL_MAIN(std::string_view dosTail) {
 
     if (DL_INTERACT() != DL_KEY_F9) return;
     paramFileWritten = true;
-    pc::atExit(deleteParamFileUnlessLoaded);
+    pc::dos::addExitRoutine(deleteParamFileUnlessLoaded);
     runLoad();
 }

@@ -1,9 +1,10 @@
 // Console, Ctrl-Break and program end of the PC stand-in's DOS: character
 // output through the teletype (functions 02h, 06h, 09h), keyboard input with
 // and without echo and Ctrl-C check (06h, 07h, 08h, 0Ah), printer and
-// auxiliary output (05h, 04h), the Ctrl-Break handler (interrupt 23h), and
-// terminate (4Ch). A break is only ever let through at the program's own DOS
-// calls: to the handler it installed, or ending the program as DOS does.
+// auxiliary output (05h, 04h), the Ctrl-Break handler (interrupt 23h), and the
+// program's end (4Ch) with its exit routines. A break is only ever let through
+// at the program's own DOS calls: to the handler it installed, or ending the
+// program as DOS does.
 #include <csignal>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/services.h"
 #include "pc/exit.h"
+#include "pc/machine.h"
 
 namespace pc::dos {
 namespace {
@@ -255,6 +257,15 @@ uint16_t auxOut(uint8_t ch) {
 void terminate(uint8_t exitCode) {
     detail::ensureMachine();
     throw ProgramExit{exitCode, true};
+}
+
+void errorStop(uint8_t exitCode) {
+    detail::ensureMachine();
+    throw ProgramExit{exitCode, false};
+}
+
+void addExitRoutine(std::function<void(int exitCode, bool normalEnd)> routine) {
+    pc::atExit(std::move(routine));
 }
 
 }  // namespace pc::dos

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace pc::dos {
@@ -147,5 +148,14 @@ uint16_t setAllocStrategy(uint8_t strategy);
 
 // ---- End of the program (4Ch). Does not return.
 [[noreturn]] void terminate(uint8_t exitCode);
+// The end of a run stopped by an error (the language run time's error stop):
+// as terminate, but the exit hooks see no normal end, so that the database
+// manager rolls the run back.
+[[noreturn]] void errorStop(uint8_t exitCode);
+
+// An exit routine of the program (the terminate address of interrupt 22h, as a
+// chain): it runs when the program ends, however it ends, with the exit code
+// and whether the end was a normal one; the last one added runs first.
+void addExitRoutine(std::function<void(int exitCode, bool normalEnd)> routine);
 
 }  // namespace pc::dos
