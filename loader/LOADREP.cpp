@@ -14,11 +14,11 @@
 
 namespace {
 
-// Lines each exception block keeps together on a page.
-enum : int16_t {
-    KEEP_NOLINK = 6, KEEP_TOOMANYLINKS = 5, KEEP_AMBIGUOUS = 4, KEEP_NOOWNER = 7,
-    KEEP_EXTENSION = 5, KEEP_TOOMANYSYN = 5, KEEP_KEYCOMP = 6, KEEP_SECTION = 4,
-};
+// Lines a section line keeps together on a page.
+constexpr int16_t KEEP_SECTION = 4;
+// The lines of an exception block before its object lines: the blank line that
+// opens it, the two before the section line and the section line.
+constexpr int16_t BLOCK_HEAD_LINES = 4;
 
 struct ReportObject {
     base::CountedString<8> type;
@@ -90,14 +90,19 @@ void DL_REPLINKLINE() {
     base::LP_NEWLINE();
 }
 
+int objectLevels() { return lastLevel < 2 ? lastLevel : 2; }
+
 // Steps 1 to 4 of every exception block: begin, page fitting, section line and
-// (unless `withObjects` is false) the remembered object lines.
-void blockStart(int16_t keep, bool withObjects = true) {
+// (unless `withObjects` is false) the remembered object lines. `ownLines` are
+// the lines the block prints after them (link line, names, exception texts).
+// The block starts a new page unless every line it prints fits on this one, so
+// that no line of it falls past the foot of the page, where the printer drops it.
+void blockStart(int16_t ownLines, bool withObjects = true) {
     DL_REPBEGIN();
-    keepTogether(keep, 1);
+    const int16_t objectLines = withObjects ? int16_t(objectLevels()) : 0;
+    keepTogether(int16_t(BLOCK_HEAD_LINES + objectLines + ownLines), 1);
     DL_REPSECTIONLINE();
-    if (!withObjects) return;
-    for (int level = 1; level <= lastLevel && level <= 2; ++level) DL_REPOBJECTLINE(level);
+    for (int level = 1; level <= objectLines; ++level) DL_REPOBJECTLINE(level);
 }
 
 void exceptionLine(std::string_view text) {
@@ -157,13 +162,13 @@ void DL_REPEND() {
 // ---- Exceptions.
 
 void DL_REPNOLINK() {
-    blockStart(KEEP_NOLINK);
+    blockStart(2);
     DL_REPLINKLINE();
     exceptionLine("** Link object not in database **");
 }
 
 void DL_REPTOOMANYLINKS(base::TextArg set) {
-    blockStart(KEEP_TOOMANYLINKS);
+    blockStart(1);
     base::LP_PRINTAT(1, "** Too many links via set", exceptionAttrs);
     base::LP_PRINTAT(27, set, exceptionAttrs);
     base::LP_PUTTEXT(" **");
@@ -171,12 +176,12 @@ void DL_REPTOOMANYLINKS(base::TextArg set) {
 }
 
 void DL_REPAMBIGUOUS() {
-    blockStart(KEEP_AMBIGUOUS);
+    blockStart(1);
     exceptionLine("** Ambiguous correspondence - item skipped **");
 }
 
 void DL_REPNOOWNER(base::TextArg set, base::TextArg ownerType, base::TextArg ownerName) {
-    blockStart(KEEP_NOOWNER);
+    blockStart(2);
     LineText text;
     text << "* Owner " << ownerType << " via " << set << ", " << ownerName << ", not in database *";
     exceptionLine(text.view());
@@ -184,19 +189,19 @@ void DL_REPNOOWNER(base::TextArg set, base::TextArg ownerType, base::TextArg own
 }
 
 void DL_REPEXTENSION(base::TextArg tag) {
-    blockStart(KEEP_EXTENSION);
+    blockStart(1);
     LineText text;
     text << "** Extension ignored - " << tag << " **";
     exceptionLine(text.view());
 }
 
 void DL_REPTOOMANYSYN() {
-    blockStart(KEEP_TOOMANYSYN);
+    blockStart(1);
     exceptionLine("** Data item has too many synonyms - item ignored **");
 }
 
 void DL_REPKEYCOMP(int code) {
-    blockStart(KEEP_KEYCOMP, false);
+    blockStart(3, false);
     base::CountedString<31> entity, item;
     LineText pair;
     pair << ENNAME.view() << "," << ENTITIES.view();

@@ -2,6 +2,7 @@
 // on a design database held by the resident manager of the test machine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -36,18 +37,53 @@ struct Buffer {
 
 class Database : public ::testing::Test {
 protected:
-    TempDir dir;
+    std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
     std::unique_ptr<pc::TestMachine> machine;
 
-    void SetUp() override {
+    void SetUp() override { startMachine(); }
+    // A machine on a new design database in a new directory.
+    void startMachine() {
+        machine.reset();
+        dir = std::make_unique<TempDir>();
         machine = std::make_unique<pc::TestMachine>(std::vector<std::string>{
-            "--drive=C:" + dir.path(), "--db=" + dir.file("VESK.DES"),
-            "--lpt1=" + dir.file("lpt1.out"), "--date=1987-03-05", "--date-order=dmy",
+            "--drive=C:" + dir->path(), "--db=" + dir->file("VESK.DES"),
+            "--lpt1=" + dir->file("lpt1.out"), "--date=1987-03-05", "--date-order=dmy",
             "--keys="});
         ASSERT_TRUE(dbms::goResident());
         ASSERT_EQ(DBINIT(0), 0);
         DL_INITGLOBALS();
         DL_INITNAMES();
+    }
+    // The report printer on pages of `pageLength` lines, with plain codes.
+    void startReport(int pageLength) {
+        std::filesystem::create_directories(dir->file("PRT"));
+        writeFile(dir->file("LASER.PTR"), crlf({"C:\\PRT", "not used", "H"}));
+        char pl[16];
+        std::snprintf(pl, sizeof pl, "PL %03d", pageLength);
+        writeFile(dir->file("PRT/PARAMS.DAT"), crlf({"NL 013 010", "TF 012", "PC 080", pl}));
+        base::LP_SETUP("LASER");
+        DL_REPRESET();
+    }
+    // A diagram with an entity whose item order holds one cross reference to
+    // the data item named CUST-NO; the cross reference stays current in both
+    // sets, as the key and composite block wants it.
+    void currentCrossReference() {
+        ASSERT_EQ(DML_STORERECORD("LDSDIAG", Buffer(110).text(0, "ORDERS").dml()), 0);
+        ASSERT_EQ(SOM("ENTITIES,LDSDIAGS"), 255);
+        ASSERT_EQ(DML_STORERECORD("ENTITY", Buffer(118).text(0, "    1").text(6, "CUSTOMER").dml()), 0);
+        ASSERT_EQ(DML_STORERECORD("DSYNONYM", Buffer(32).text(0, "CUST-NO").dml()), 0);
+        ASSERT_EQ(SOM("EDISYN,DSNAMES"), 255);
+        ASSERT_EQ(SOM("EDIORDER,ENTITIES"), 255);
+        ASSERT_EQ(SOM("EDINUM,ENTITIES"), 255);
+        ASSERT_EQ(DML_STORERECORD("EDIXR", Buffer(110).dml()), 0);
+        DL_REPSECTION(KIND_LDSDIAG, "ORDERS");
+        DL_REPOBJECT(1, "ENTITY", "CUSTOMER");
+    }
+    // What the printer got, once the machine is gone.
+    std::string printed() {
+        DL_REPEND();
+        machine.reset();
+        return readFile(dir->file("lpt1.out"));
     }
     int32_t descriptionLines() {
         int32_t n = -1;
@@ -85,31 +121,28 @@ TEST_F(Database, DescriptionStoreReplacesTheLines) {
 }
 
 TEST_F(Database, KeyCompositeBlockNamesEntityAndDataItem) {
-    std::filesystem::create_directories(dir.file("PRT"));
-    writeFile(dir.file("LASER.PTR"), crlf({"C:\\PRT", "not used", "H"}));
-    writeFile(dir.file("PRT/PARAMS.DAT"), crlf({"NL 013 010", "TF 012", "PC 080", "PL 066"}));
-    base::LP_SETUP("LASER");
-    DL_REPRESET();
-    // A diagram with an entity whose item order holds one cross reference to
-    // the data item named CUST-NO; the cross reference stays current in both sets.
-    ASSERT_EQ(DML_STORERECORD("LDSDIAG", Buffer(110).text(0, "ORDERS").dml()), 0);
-    ASSERT_EQ(SOM("ENTITIES,LDSDIAGS"), 255);
-    ASSERT_EQ(DML_STORERECORD("ENTITY", Buffer(118).text(0, "    1").text(6, "CUSTOMER").dml()), 0);
-    ASSERT_EQ(DML_STORERECORD("DSYNONYM", Buffer(32).text(0, "CUST-NO").dml()), 0);
-    ASSERT_EQ(SOM("EDISYN,DSNAMES"), 255);
-    ASSERT_EQ(SOM("EDIORDER,ENTITIES"), 255);
-    ASSERT_EQ(SOM("EDINUM,ENTITIES"), 255);
-    ASSERT_EQ(DML_STORERECORD("EDIXR", Buffer(110).dml()), 0);
-    DL_REPSECTION(KIND_LDSDIAG, "ORDERS");
-    DL_REPOBJECT(1, "ENTITY", "CUSTOMER");
+    startReport(66);
+    currentCrossReference();
     DL_REPKEYCOMP(2);
-    DL_REPEND();
-    machine.reset();
-    std::string got = readFile(dir.file("lpt1.out"));
+    std::string got = printed();
     std::string want = "\r\n\r\n\r\nLDSDIAG   ORDERS\r\nEntity     CUSTOMER\r\nData Item  CUST-NO\r\n"
                        "** Composite suppressed as part key, part non-key **\r\n\f";
     ASSERT_GE(got.size(), want.size());
     EXPECT_EQ(got.substr(got.size() - want.size()), want);  // no object lines in this block
+}
+
+TEST_F(Database, KeyCompositeBlocksStandWholeOnTheirPages) {
+    // Blocks of 7 lines on pages of 20 to 31 lines, across two page breaks or
+    // more: a block that does not fit whole starts the next page.
+    for (int pageLength = 20; pageLength <= 31; ++pageLength) {
+        SCOPED_TRACE("page of " + std::to_string(pageLength));
+        if (pageLength > 20) startMachine();
+        startReport(pageLength);
+        currentCrossReference();
+        const int blocks = 3 * pageLength / 7;
+        for (int b = 0; b < blocks; ++b) DL_REPKEYCOMP(1);
+        EXPECT_GE(expectWholeBlocks(printed(), pageLength, "ORDERS", "not at beginning", blocks), 3);
+    }
 }
 
 }  // namespace

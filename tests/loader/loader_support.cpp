@@ -1,6 +1,8 @@
 // Helpers of the loader's unit tests.
 #include "loader_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -46,6 +48,25 @@ int countOf(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size())) ++n;
     return n;
+}
+
+int expectWholeBlocks(const std::string& printed, int pageLength, const std::string& section,
+                      const std::string& last, int blocks) {
+    int pages = 0, found = 0;
+    size_t start = 0;
+    for (size_t ff = printed.find('\f'); ff != std::string::npos; ff = printed.find('\f', start)) {
+        std::string page = printed.substr(start, ff - start);
+        start = ff + 1;
+        ++pages;
+        // The foot line goes without CR LF: a page of n lines has n - 1 of them.
+        int lines = countOf(page, "\r\n") + (page.size() >= 2 && page.substr(page.size() - 2) != "\r\n");
+        EXPECT_LE(lines, pageLength) << "page " << pages << ":\n" << page;
+        EXPECT_EQ(countOf(page, section), countOf(page, last)) << "page " << pages << ":\n" << page;
+        found += countOf(page, last);
+    }
+    EXPECT_EQ(start, printed.size()) << "the report ends with its form feed";
+    EXPECT_EQ(found, blocks) << printed;
+    return pages;
 }
 
 }  // namespace loadertest

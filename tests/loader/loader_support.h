@@ -41,4 +41,11 @@ std::string screenText();
 // Counts the occurrences of `what` in `text`.
 int countOf(const std::string& text, const std::string& what);
 
+// Checks a printed report of `blocks` exception blocks on pages of `pageLength`
+// lines: no page holds more lines, every block (from its section line, which
+// holds `section`, to its last line, which holds `last`) stands whole on one
+// page, and no block is lost. Returns the number of pages.
+int expectWholeBlocks(const std::string& printed, int pageLength, const std::string& section,
+                      const std::string& last, int blocks);
+
 }  // namespace loadertest

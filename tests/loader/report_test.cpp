@@ -158,23 +158,66 @@ TEST_F(Report, VersionFormatLines) {
 
 TEST_F(Report, HeadingIsRepeatedAfterEachPageBreak) {
     // 16 lines a page: the heading takes 7 lines (and leaves line 8 next), one
-    // block of 4 lines with its 3 blank lines fits once per page.
+    // block of 3 lines with its 3 blank lines fits once per page.
     start(16);
     enterObject();
     DL_REPAMBIGUOUS();
     DL_REPAMBIGUOUS();
     DL_REPAMBIGUOUS();
     std::string text = ">[** Ambiguous correspondence - item skipped **" + NL;
-    // Block 1 ends on line 14: block 2 (4 lines kept together) starts a page,
-    // whose heading switches bold off first. Block 2 ends on line 13: block 3
-    // fits, but its section line (4 lines) does not, and starts the third page
-    // right under its heading.
+    // Block 1 takes lines 8 to 13: block 2 (6 lines) does not fit on lines 14
+    // to 16 and starts a page, whose heading switches bold off first. Block 2
+    // takes lines 8 to 12 of its page (no opening blank line under the
+    // heading): block 3 does not fit on lines 13 to 16 and starts the third.
     std::string want = heading() + NL + sectionAndObject() + text +
                        "\f" + heading("]") + sectionAndObject() + text +
-                       NL + "\f" + heading("]") + sectionAndObject("", false) + text + "\f";
+                       "\f" + heading("]") + sectionAndObject() + text + "\f";
     std::string got = printed();
     EXPECT_EQ(got, want);
     EXPECT_EQ(countOf(got, "Design Interchange Load Report"), 3);
+}
+
+TEST_F(Report, EveryBlockStandsWholeOnItsPage) {
+    // Each kind of block, under one and two object levels, on pages of 20 to
+    // 31 lines, so that blocks meet the foot of the page at every offset: a
+    // block that does not fit whole starts the next page, and none loses a line.
+    struct Kind {
+        std::string name;
+        std::function<void()> report;
+        std::string last;   // its last line
+    };
+    const std::vector<Kind> kinds = {
+        {"no link", [] { DL_REPNOLINK(); }, "** Link object not in database **"},
+        {"too many links", [] { DL_REPTOOMANYLINKS("EDIORDER"); }, "EDIORDER **"},
+        {"ambiguous", [] { DL_REPAMBIGUOUS(); }, "** Ambiguous correspondence - item skipped **"},
+        {"no owner", [] { DL_REPNOOWNER("DSLINKS", "DITEM", "   42"); }, "** Object ignored **"},
+        {"extension", [] { DL_REPEXTENSION("%DIXTRA"); }, "** Extension ignored - %DIXTRA **"},
+        {"too many synonyms", [] { DL_REPTOOMANYSYN(); }, "item ignored **"},
+    };
+    for (const Kind& k : kinds)
+        for (int levels : {1, 2})
+            for (int pageLength = 20; pageLength <= 31; ++pageLength) {
+                SCOPED_TRACE(k.name + ", " + std::to_string(levels) + " levels, page of " +
+                             std::to_string(pageLength));
+                start(pageLength);
+                enterObject();
+                if (levels == 2) DL_REPOBJECT(2, "DSYNONYM", "CUSTOMER NAME");
+                DL_REPLINK("DSLINKS", "", "CUSTNAME");
+                const int blocks = 3 * pageLength / 6;   // three pages or more
+                for (int b = 0; b < blocks; ++b) k.report();
+                EXPECT_GE(expectWholeBlocks(printed(), pageLength, "GROUP1", k.last, blocks), 3);
+            }
+}
+
+TEST_F(Report, FortyAmbiguousItemsOnTheSixtySixLinePage) {
+    // Blocks of 6 lines from line 8: the tenth would end on line 67.
+    start();
+    enterObject();
+    for (int b = 0; b < 40; ++b) DL_REPAMBIGUOUS();
+    std::string got = printed();
+    EXPECT_EQ(expectWholeBlocks(got, 66, "GROUP1", "skipped", 40), 5);
+    size_t second = got.find('\f');
+    EXPECT_EQ(countOf(got.substr(0, second), "skipped"), 9);
 }
 
 TEST_F(Report, LongContextValuesAreCut) {
