@@ -12,15 +12,17 @@
 
 namespace {
 
+// The scratch directory is drive S: (its host path may be longer than a
+// system directory can be).
 class ParamsTest : public ::testing::Test {
 protected:
-    pc::TestMachine machine;
     ScratchDir dir;
+    pc::TestMachine machine{{"--drive=S:" + dir.path()}};
 
     void read(std::initializer_list<std::string> lines) {
         dir.write("PARAMS.DAT", crlf(lines));
         pic_params = PicParams{};
-        pic_read_params(dir.path());
+        pic_read_params("S:");
     }
 };
 
@@ -55,16 +57,19 @@ TEST_F(ParamsTest, ShortLinesReadNulNotStaleBytes) {
 TEST_F(ParamsTest, MissingFileAndLongDirectoryKeepDefaults) {
     pic_params = PicParams{};
     pic_params.pageLength = 12;
-    pic_read_params(dir.path() + "/nothing");
+    pic_read_params("S:\\nothing");
     EXPECT_EQ(pic_params.pageLength, 66);
     EXPECT_STREQ(pic_params.hardwareFile, "");
 
-    // A directory of 54 characters holds no parameter file, even when it does.
-    std::string longDir = dir.path() + "/" + std::string(60, 'x');
-    std::filesystem::create_directories(longDir);
-    testsupport::writeFile(longDir + "/PARAMS.DAT", "PO PIN8,A,LPT1\r\n");
-    pic_read_params(longDir);
-    EXPECT_STREQ(pic_params.hardwareFile, "");
+    // A directory of 54 characters holds no parameter file, even when it does;
+    // one of 53 does.
+    for (size_t length : {51, 50}) {
+        const std::string sub(length, 'x');
+        dir.write(sub + "/PARAMS.DAT", "PO PIN8,A,LPT1\r\n");
+        pic_params = PicParams{};
+        pic_read_params("S:\\" + sub);
+        EXPECT_STREQ(pic_params.hardwareFile, length == 51 ? "" : "PIN8") << length;
+    }
 }
 
 struct PoCase {
