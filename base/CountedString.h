@@ -13,6 +13,12 @@
 
 namespace base {
 
+// Copies the first n characters of s to `to`. An empty view may point nowhere
+// (a default string_view's data is null), which memcpy must not be given.
+inline void copyChars(uint8_t* to, std::string_view s, size_t n) {
+    if (n != 0) std::memcpy(to, s.data(), n);
+}
+
 // The view every routine that takes "a counted string and its declared maximum"
 // works on: the length byte, the characters and the maximum.
 struct CountedRef {
@@ -27,18 +33,18 @@ struct CountedRef {
     // Sets the value, stopping with a run-time error when it does not fit.
     void assign(std::string_view s) const {
         if (s.size() > max) stringOverflow();
-        std::memcpy(len + 1, s.data(), s.size());
+        copyChars(len + 1, s, s.size());
         *len = static_cast<uint8_t>(s.size());
     }
     // Sets the value cut to the maximum (what the string routines do).
     void cut(std::string_view s) const {
         size_t n = s.size() < max ? s.size() : max;
-        std::memcpy(len + 1, s.data(), n);
+        copyChars(len + 1, s, n);
         *len = static_cast<uint8_t>(n);
     }
     void append(std::string_view s) const {
         if (size_t(*len) + s.size() > max) stringOverflow();
-        std::memcpy(len + 1 + *len, s.data(), s.size());
+        copyChars(len + 1 + *len, s, s.size());
         *len = static_cast<uint8_t>(*len + s.size());
     }
     // Inserts s before position p (1..length+1).
@@ -47,7 +53,7 @@ struct CountedRef {
         if (p < 1) p = 1;
         if (p > *len + 1) p = *len + 1;
         std::memmove(len + p + s.size(), len + p, size_t(*len - p + 1));
-        std::memcpy(len + p, s.data(), s.size());
+        copyChars(len + p, s, s.size());
         *len = static_cast<uint8_t>(*len + s.size());
     }
     // Deletes n characters from position p (cut at the end of the string).

@@ -74,6 +74,22 @@ TEST(Strings, SubstrCutsToTheDestination) {
     EXPECT_EQ(s.str(), "BC");
 }
 
+TEST(Strings, EmptyViewsThatPointNowhereCopyNothing) {
+    // A default string_view has no address (the scanner hands such views on);
+    // the sanitizer build checks that no memcpy is given it.
+    S s = "AB";
+    s.ref().cut(std::string_view());
+    EXPECT_EQ(s.length(), 0);
+    s = std::string_view();
+    s += std::string_view();
+    s.ref().insert(std::string_view(), 1);
+    EXPECT_EQ(s.length(), 0);
+    s = "CD";
+    s.ref().insert(std::string_view(), 2);
+    s += std::string_view();
+    EXPECT_EQ(s.str(), "CD");
+}
+
 TEST(Strings, SkipCharAndToken) {
     struct Skip { const char* s; char c; int start, pos; } skips[] = {
         {"   X", ' ', 1, 4}, {"   ", ' ', 1, 4}, {"abc", ' ', 5, 5}, {"xxa", 'x', 2, 3}, {"", ' ', 1, 1},
