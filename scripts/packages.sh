@@ -1,7 +1,10 @@
-# The Debian packages the build, the tests and the benchmarks need, and the step
-# that installs the missing ones (as root) or names them (otherwise).
+# The Debian packages the build, the tests, the fuzz targets and the benchmarks
+# need, and the step that installs the missing ones (as root) or names them
+# (otherwise).
+# clang with its runtimes (libFuzzer, the sanitizers) and llvm (the symbolizer
+# of the sanitizers' reports) build and run the fuzz targets.
 PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev libsqlite3-dev
-          libbenchmark-dev sqlite3 tmux strace)
+          libbenchmark-dev sqlite3 tmux strace clang libclang-rt-dev llvm)
 
 ensure_packages() {
   local missing=()
