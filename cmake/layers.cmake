@@ -27,7 +27,7 @@ set(WB_LAYER_MAP
   "xbase       system    xrt designdb ${WB_PC_SERVICES}"
   "programs    program   loader picture xbase xrt dbms pc"
   "tools       program   loader base designdb dbms pc"
-  "bench       program   dbms"
+  "bench       program   loader picture base designdb dbms pc"
 )
 
 # wb_layer_row(FOLDER KIND_VAR USES_VAR): the kind and the include entries of a
