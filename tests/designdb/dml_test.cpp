@@ -9,9 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "dbms/Inspect.h"
 #include "dbms/Storage.h"
@@ -22,6 +20,7 @@
 #include "pc/machine.h"
 #include "pc/mem.h"
 #include "pc/testmachine.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -341,11 +340,6 @@ int runProgram(const std::string& path, const std::string& errFile,
     });
 }
 
-std::string readAll(const std::string& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 // The ends of a run: a normal end and the DOS terminate commit; the run-time
@@ -377,7 +371,7 @@ TEST(Resident, EachEndOfARun) {
                       e.finish();
                   }),
                   e.status)
-            << e.name << ": " << readAll(err);
+            << e.name << ": " << testsupport::readFile(err);
         Resident r(path);
         ASSERT_EQ(DBINIT(0x66), DBS_OK);
         EXPECT_EQ(findSynonym(e.name), e.kept ? DBS_OK : DBS_NOTFOUND) << e.name;
@@ -391,9 +385,9 @@ TEST(Resident, EachEndOfARun) {
         setrlimit(RLIMIT_FSIZE, &limit);
     });
     EXPECT_EQ(rc, 1);
-    EXPECT_NE(readAll(err).find("database manager: the design database " + path + " could not be written: "),
+    EXPECT_NE(testsupport::readFile(err).find("database manager: the design database " + path + " could not be written: "),
               std::string::npos)
-        << readAll(err);
+        << testsupport::readFile(err);
     EXPECT_EQ(dumpOf(path), before);
 }
 

@@ -3,13 +3,12 @@
 // tmux is not installed.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <unistd.h>
 
 #include "pctest.h"
+#include "tests/support/Files.h"
 
 using pctest::shell;
 using pctest::Tmux;
@@ -153,8 +152,7 @@ TEST(Terminal, PollsGoOnAndTheShiftStateLoopWaitsWithoutSpinning) {
     pid.erase(pid.find_last_not_of("\n") + 1);
     auto cpuTicks = [&] {
         // utime + stime, fields 14 and 15 of /proc/PID/stat
-        std::ifstream file("/proc/" + pid + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string stat = testsupport::readFile("/proc/" + pid + "/stat");
         if (stat.find(')') == std::string::npos) return -1L;
         std::istringstream in(stat.substr(stat.rfind(')') + 2));
         std::string field;

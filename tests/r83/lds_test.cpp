@@ -5,13 +5,13 @@
 // item sequence at a time.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "r83_support.h"
+#include "tests/support/Files.h"
 
 using r83test::LoadCase;
 using r83test::WorkDir;
@@ -70,19 +70,19 @@ TEST(LdsLoad, CreateOnlyOverExistingDiagramsChangesNothing) {
 TEST(LdsLoad, AStatusNoStepAcceptsEndsTheLoadAndKeepsNothing) {
     WorkDir w;
     std::string ddl;
-    std::ifstream full(std::string(WB_SOURCE_DIR) + "/dbms/design.ddl");
+    std::istringstream full(testsupport::readFile(std::string(WB_SOURCE_DIR) + "/dbms/design.ddl"));
     for (std::string line; std::getline(full, line);)
         if (line.rfind("SET EDINUM", 0) != 0) ddl += line + "\n";
     w.write("NOEDINUM.DDL", ddl);
     r83test::Result made = r83test::runCommand(std::string(WB_BIN_DIR) + "/designdb create --ddl " +
                                                (w / "NOEDINUM.DDL").string() + " " + (w / "VESK.DES").string());
-    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_EQ(made.status, 0) << made.out;
     const std::string before = w.dump();
     w.copySource(LDS, "VESKDIF.001");
     r83test::Result r = w.r83(std::string(MODE_MF) + "{ENTER}");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("Kiro-Vane error"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Error Code 5005, Status  0002"), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("Kiro-Vane error"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Error Code 5005, Status  0002"), std::string::npos) << r.out;
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     EXPECT_EQ(w.dump(), before);
 }

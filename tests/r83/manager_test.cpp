@@ -36,13 +36,13 @@ bool smallDisk(const fs::path& dir, uintmax_t bytes) {
 void generated(const WorkDir& w, int n) {
     r83test::Result g = r83test::runCommand(std::string(WB_SOURCE_DIR) + "/bench/load/gen.sh " +
                                             std::to_string(n) + " > " + (w / "VESKDIF.001").string());
-    ASSERT_EQ(g.status, 0) << g.output;
+    ASSERT_EQ(g.status, 0) << g.out;
 }
 
 std::string dumpOf(const fs::path& db) {
     r83test::Result r = r83test::runCommand(std::string(WB_BIN_DIR) + "/designdb dump " + db.string());
-    EXPECT_EQ(r.status, 0) << r.output;
-    return r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
 }
 
 }  // namespace
@@ -72,12 +72,12 @@ TEST(Manager, AFullDiskAtTheCommit) {
     r83test::Result r = w.r83("{F9}{F9}", {"--db=" + db.string()});
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, SIG_DFL);
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("the design database " + db.string() + " could not be written: "),
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("the design database " + db.string() + " could not be written: "),
               std::string::npos)
-        << r.output;
+        << r.out;
     if (mounted) {
-        EXPECT_NE(r.output.find("could not be written: disk full"), std::string::npos) << r.output;
+        EXPECT_NE(r.out.find("could not be written: disk full"), std::string::npos) << r.out;
     }
     EXPECT_EQ(dumpOf(db), before);
     if (mounted) umount2((w / "DISK").c_str(), MNT_DETACH);
@@ -93,8 +93,8 @@ TEST(Manager, AFatalLoadErrorAfterALoadedGroupRollsTheRunBack) {
     w.write("VESKDIF.001", "V3.2\r\n$GROUP DTINV NEW\r\n$DITEM\r\n$DETAIL DSYNONYM NEWONE\r\n$$\r\n"
                            "$DITEM\r\n$DETAIL DSYNONYM NEWTWO\r\n$$\r\n$GROUPEND\r\nGARBAGE\r\n$END\r\n");
     r83test::Result r = w.r83("{F9}{F9}");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("$GROUP expected"), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("$GROUP expected"), std::string::npos) << r.out;
     EXPECT_EQ(w.dump(), before);
 }
 
@@ -107,9 +107,9 @@ TEST(Manager, AReadOnlyDatabaseIsRefusedBeforeTheDialog) {
     std::string before = w.read("VESK.DES");
     fs::permissions(w / "VESK.DES", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     r83test::Result r = w.r83("{ENTER}");
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("database manager: the design database VESK.DES is read-only"), std::string::npos)
-        << r.output;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("database manager: the design database VESK.DES is read-only"), std::string::npos)
+        << r.out;
     EXPECT_TRUE(w.read("VESK.DES") == before);
     fs::permissions(w / "VESK.DES", fs::perms::owner_write, fs::perm_options::add);
 }
@@ -124,11 +124,11 @@ TEST(Manager, DamagedDatabasesAreRefusedWithoutACrash) {
         w.copySource(SAMPLE, "VESKDIF.001");
         std::string before = w.read("VESK.DES");
         r83test::Result r = w.r83("{F9}{F9}{ENTER}");
-        EXPECT_EQ(r.status, 1) << file << ": " << r.output;
-        EXPECT_NE(r.output.find("database manager: the design database VESK.DES is damaged"),
+        EXPECT_EQ(r.status, 1) << file << ": " << r.out;
+        EXPECT_NE(r.out.find("database manager: the design database VESK.DES is damaged"),
                   std::string::npos)
-            << file << ": " << r.output;
-        EXPECT_EQ(r.output.find("internal error"), std::string::npos) << file << ": " << r.output;
+            << file << ": " << r.out;
+        EXPECT_EQ(r.out.find("internal error"), std::string::npos) << file << ": " << r.out;
         EXPECT_TRUE(w.read("VESK.DES") == before) << file;
     }
 }

@@ -34,7 +34,7 @@ TEST(Printer, AFullDiskShowsTheDialogAndTheRetryPrintsTheWholeReport) {
             "timeout 60 " WB_BIN_DIR "/r83 --date=1987-03-10 --date-order=dmy --db=VESK.DES"
             " --lpt1=LPT.LNK --screen=SCREENS.TXT -- SYS NOPTR\n");
     r83test::Result r = r83test::runCommand("cd " + w.path().string() + " && sh run.sh");
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(w.read("SCREENS.TXT").find("Please check the printer  (\u25c4\u2518 - Continue/Esc - Output to screen)"),
               std::string::npos);
     EXPECT_TRUE(w.read("PRINTED.TXT") == clean) << w.read("PRINTED.TXT");
@@ -51,7 +51,7 @@ TEST(Printer, AnEndlessParameterOrPointerFileDoesNotHoldUpTheStart) {
         std::filesystem::remove(w / file);
         ASSERT_EQ(symlink("/dev/zero", (w / file).c_str()), 0);
         r83test::Result r = w.r83("{F9}{F9}", {}, {"SYS", "SYS\\ZERO"});
-        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(w.exists("REPORT.TXT"));
     }
 }

@@ -69,12 +69,12 @@ std::string expectFatalLoad(WorkDir& w, const std::string& file, const std::stri
     const std::string before = w.dump();
     w.copySource(file, "VESKDIF.001");
     r83test::Result r = w.r83(keys);
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("? Error: " + message), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Error Code" + number), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("? Error: " + message), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Error Code" + number), std::string::npos) << r.out;
     EXPECT_FALSE(w.exists("DIFPRM.XMT"));
     EXPECT_EQ(w.dump(), before);
-    return r.output;
+    return r.out;
 }
 
 // Over a database whose last relation's RLREF is set to `lastReference`
@@ -85,7 +85,7 @@ void expectOverflow(const std::string& lastReference) {
     w.load("tests/r83/data/RLN_RAW.001");
     r83test::Result edited = r83test::runCommand("sqlite3 " + (w / "VESK.DES").string() +
                                                  " \"update RLN set RLREF='" + lastReference + "'\"");
-    if (edited.status != 0) GTEST_SKIP() << "no sqlite3 shell: " << edited.output;
+    if (edited.status != 0) GTEST_SKIP() << "no sqlite3 shell: " << edited.out;
     std::string shown =
         expectFatalLoad(w, "tests/r83/data/RLN_RAW.001", "{F9}{F9}{ENTER}", "Kiro-Vane error", " 5010");
     EXPECT_NE(shown.find("Reference number overflow"), std::string::npos) << shown;
@@ -115,7 +115,7 @@ TEST(RelationWalk, TwoThousandRelationsInNameOrder) {
     file += "$GROUPEND\r\n$END\r\n";
     w.write("VESKDIF.001", file);
     r83test::Result r = w.r83(ALL, {"--memory=1M"});
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.status, 0) << r.out;
     const std::string dump = w.dump();
     auto count = [&](const std::string& what) {
         int n = 0;

@@ -6,10 +6,11 @@
 // empty owner paths.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "r83_support.h"
+#include "tests/support/Files.h"
 
 using r83test::LoadCase;
 using r83test::Step;
@@ -98,7 +99,7 @@ namespace {
 TEST(SchemaErrors, AStatusNoStepAcceptsEndsTheLoadWithTheStepsCode) {
     WorkDir w;
     std::string ddl;
-    std::ifstream full(std::string(WB_SOURCE_DIR) + "/dbms/design.ddl");
+    std::istringstream full(testsupport::readFile(std::string(WB_SOURCE_DIR) + "/dbms/design.ddl"));
     for (std::string line; std::getline(full, line);)
         if (line.rfind("SET pdextens", 0) != 0) ddl += line + "\n";
     w.write("NOEXT.DDL", ddl);

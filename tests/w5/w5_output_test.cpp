@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "w5_support.h"
+#include "tests/support/Command.h"
 
 namespace {
 
@@ -175,7 +176,9 @@ TEST_F(W5Output, RowsThatSendNothingPrintHeadlessToTheEnd) {
             write("run.sh", "rm -f fifo; mkfifo fifo; sleep 30 >fifo & writer=$!\n"
                             "timeout 30 " + w5 + " " + stdinOf + "; echo $? >rc\n"
                             "exec 3<fifo; kill $writer; rm -f fifo\n");
-            ASSERT_EQ(std::system(("cd " + dir.string() + " && sh run.sh >/dev/null 2>&1").c_str()), 0);
+            testsupport::CommandOptions in;
+            in.directory = dir.string();
+            ASSERT_EQ(testsupport::runCommand("sh run.sh", in).status, 0);
             EXPECT_EQ(read("rc"), "0\n");
             EXPECT_TRUE(read("stdin.out") == bytes) << read("stdin.out").size() << " bytes";
         }

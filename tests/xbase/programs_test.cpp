@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "xbase/tables.h"
+#include "tests/support/Files.h"
 #include "xbase_support.h"
 
 using namespace xbtest;
@@ -28,13 +28,10 @@ RunResult inSource(const std::string& program, const std::string& words) {
 std::string expected(const std::string& name, const std::string& actual) {
     std::string path = std::string(WB_SOURCE_DIR) + "/tests/xbase/expected/" + name;
     if (std::getenv("WB_UPDATE_EXPECTED")) {
-        std::ofstream(path, std::ios::binary) << actual;
+        testsupport::writeFile(path, actual);
         return actual;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::readFile(path);
 }
 
 }  // namespace
@@ -68,10 +65,7 @@ TEST(Programs, TheReadmeShowsEachSampleProcedureWithItsOutput) {
         return out;
     };
     auto file = [](const std::string& path) {
-        std::ifstream in(std::string(WB_SOURCE_DIR) + "/" + path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testsupport::readFile(std::string(WB_SOURCE_DIR) + "/" + path);
     };
     std::string readme = file("README.md");
     for (const char* p : {"VORNAP", "KELTRUM", "MIRVOST", "SPENDAL", "BROQUIN"}) {

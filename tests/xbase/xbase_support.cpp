@@ -2,11 +2,8 @@
 #include "xbase_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
 #include "dbms/resident.h"
 #include "designdb/dml.h"
@@ -85,16 +82,6 @@ void makeDesignDatabase(const std::string& path) {
 
 std::string bin(const std::string& name) { return std::string(WB_BIN_DIR) + "/" + name; }
 
-RunResult command(const std::string& line) {
-    RunResult r;
-    FILE* pipe = popen((line + " </dev/null 2>&1").c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + line);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-    int st = pclose(pipe);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+RunResult command(const std::string& line) { return testsupport::runCommand(line); }
 
 }  // namespace xbtest

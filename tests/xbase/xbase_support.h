@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Command.h"
 #include "tests/support/TempDir.h"
 #include "xrt/extend.h"
 
@@ -28,10 +29,7 @@ void makeDesignDatabase(const std::string& path);
 
 // Runs a command line (stdin from /dev/null); its exit status and what it
 // wrote on stdout and stderr.
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
+using RunResult = testsupport::CommandResult;
 RunResult command(const std::string& line);
 // The path of an executable of the build.
 std::string bin(const std::string& name);
