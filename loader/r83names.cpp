@@ -64,6 +64,10 @@ void DL_TREEINIT() {
     DL_STACKTOP = DL_TREENIL;
     deepest = 0;
     searchDepth = 0;
+    // An index still held here belongs to a group that did not finish: its
+    // program ended there, and the heap the index was in went with it. It is
+    // forgotten, not released.
+    for (TREE_NODE**& chunk : indexChunks) chunk = nullptr;
 }
 
 bool DL_TREESEARCH(TREE_NODE* node) {

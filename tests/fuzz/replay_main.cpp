@@ -1,7 +1,9 @@
 // Replays fuzz inputs without libFuzzer: each file named on the command line,
-// or in a directory named there (in name order), goes once through the
-// target's LLVMFuzzerTestOneInput. A finding stops the program as it would
-// stop the fuzzer (the sanitizer build reports it); a clean replay exits 0.
+// or in a directory named there (in name order), goes twice through the
+// target's LLVMFuzzerTestOneInput, as the fuzzer may run it: a run must not
+// leave anything behind that the next one trips over. A finding stops the
+// program as it would stop the fuzzer (the sanitizer build reports it); a
+// clean replay exits 0.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +34,8 @@ int main(int argc, char** argv) {
     for (const std::string& path : inputs) {
         std::string bytes = testsupport::readFile(path);
         std::fprintf(stderr, "%s (%zu bytes)\n", path.c_str(), bytes.size());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        for (int run = 0; run < 2; ++run)
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     std::fprintf(stderr, "%zu inputs replayed\n", inputs.size());
     return 0;

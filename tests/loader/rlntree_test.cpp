@@ -198,6 +198,34 @@ TEST_F(NameTree, FiftyGroupsGiveEveryBlockBack) {
     }
 }
 
+TEST(NameTreeMemory, AGroupThatEndedItsProgramLeavesNoIndexToTheNext) {
+    // A group stopped by an error leaves its tree and index on the heap of a
+    // program that has ended; the next program's first group starts empty and
+    // never writes into the old index.
+    TREE_NODE* old = nullptr;
+    {
+        pc::TestMachine first({"--keys="});
+        DL_TREEINIT();
+        DL_KEYTYPE = 'R';
+        DL_KEYNAME = "OLD";
+        DL_TREESEARCH(DL_TREEROOT);
+        DL_TREEINSERT(DL_TREELAST);
+        old = DL_TREELAST;
+        DL_TREEINDEX(7, old);
+    }
+    pc::TestMachine second({"--keys="});
+    DL_TREEINIT();
+    EXPECT_EQ(DL_TREEINDEXED(7), DL_TREENIL);
+    DL_KEYTYPE = 'R';
+    DL_KEYNAME = "NEW";
+    DL_TREESEARCH(DL_TREEROOT);
+    DL_TREEINSERT(DL_TREELAST);
+    DL_TREEINDEX(7, DL_TREELAST);
+    EXPECT_EQ(DL_TREEINDEXED(7), DL_TREELAST);
+    DL_TREEFREE(DL_TREEROOT);
+    EXPECT_EQ(DL_TREEINDEXED(7), DL_TREENIL);
+}
+
 TEST(NameTreeMemory, ANodeThatCannotBeHadEndsTheProgram) {
     pc::TestMachine machine({"--keys=", "--memory=2K"});
     DL_TREEINIT();
