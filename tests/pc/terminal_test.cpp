@@ -238,13 +238,16 @@ TEST(Terminal, WithoutColoursALighterBackgroundShowsInReverse) {
 // what it has to say, and without one the fault ends the process.
 TEST(Terminal, AFaultGivesTheTerminalBackAndReachesAnEarlierHandler) {
     if (!Tmux::available()) GTEST_SKIP() << "no tmux";
-    Tmux t("TERM=xterm " + prog() + " crash handler");
+    // The program faults on purpose: in a sanitizer build the fault goes to the
+    // program's own handler, not to AddressSanitizer's report.
+    const std::string env = "TERM=xterm ASAN_OPTIONS=handle_segv=0 ";
+    Tmux t(env + prog() + " crash handler");
     ASSERT_TRUE(t.waitFor("[ended 42]")) << t.capture();
     std::string screen = t.capture();
     EXPECT_NE(screen.find("handler: signal 11\n[ended 42]"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("crashing"), std::string::npos) << "the full screen is still up";
 
-    Tmux plain("ulimit -c 0; TERM=xterm " + prog() + " crash none");   // no core file left
+    Tmux plain("ulimit -c 0; " + env + prog() + " crash none");   // no core file left
     ASSERT_TRUE(plain.waitFor("[ended 139]")) << plain.capture();
     EXPECT_EQ(plain.capture().find("crashing"), std::string::npos);
 }

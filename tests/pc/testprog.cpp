@@ -120,7 +120,9 @@ int shiftWait() {
     return 0;
 }
 
-int crash() {
+// A genuine fault: a sanitizer build lets it happen (no report of the null
+// load first).
+__attribute__((no_sanitize("undefined"))) int crash() {
     show(0, "crashing");
     pc::keyboard::peekKey();   // the screen is drawn at the machine's next call
     pc::video::setCursor(1, 0);
