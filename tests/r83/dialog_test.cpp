@@ -168,15 +168,15 @@ TEST(MainFlow, AnErrorReportThatCannotReachStdoutIsSaidAndTheRunEndsAsUsual) {
         WorkDir w;
         w.write("VESKDIF.001", CUT_INSIDE_AN_ITEM);
         r83test::Result r = r83test::runCommand("cd " + w.path().string() + " && " + c.run);
-        EXPECT_EQ(r.output, "r83: stdout: " + bytes + " bytes could not be written (" + c.cause + ")\nrc=1\n");
+        EXPECT_EQ(r.out, "r83: stdout: " + bytes + " bytes could not be written (" + c.cause + ")\nrc=1\n");
         EXPECT_EQ(listing(w), listing(read));
         EXPECT_EQ(w.dump().find("record DITEM"), std::string::npos);
     }
     // The help alike.
-    const std::string help = std::to_string(r83test::runCommand(WB_BIN_DIR "/r83 --help").output.size());
+    const std::string help = std::to_string(r83test::runCommand(WB_BIN_DIR "/r83 --help").out.size());
     for (const Case& c : {Case{"{ " WB_BIN_DIR "/r83 --help >/dev/full; echo rc=$?; }", "No space left on device"},
                           Case{"sh " WB_SOURCE_DIR "/tests/pc/closedpipe.sh " WB_BIN_DIR "/r83 --help", "Broken pipe"}})
-        EXPECT_EQ(r83test::runCommand(c.run).output,
+        EXPECT_EQ(r83test::runCommand(c.run).out,
                   "r83: stdout: " + help + " bytes could not be written (" + c.cause + ")\nrc=1\n");
 }
 

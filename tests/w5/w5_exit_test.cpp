@@ -3,9 +3,9 @@
 // messages of the start-up and of a page.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/Command.h"
 #include "w5_support.h"
 
 namespace {
@@ -289,8 +289,11 @@ TEST_F(W5Exit, AnEndlessParameterOrHardwareFileDoesNotHoldUpTheStart) {
 TEST_F(W5Exit, OutputThatCannotReachStdoutIsAFailure) {
     const std::string w5 = WB_BIN_DIR "/w5 --help";
     auto said = [&](const std::string& run) {
-        EXPECT_EQ(std::system(("cd " + dir.string() + " && { " + run + "; } >said.txt 2>&1").c_str()), 0);
-        return read("said.txt");
+        testsupport::CommandOptions in;
+        in.directory = dir.string();
+        testsupport::CommandResult r = testsupport::runCommand("{ " + run + "; }", in);
+        EXPECT_EQ(r.status, 0);
+        return r.out;
     };
     const std::string help = std::to_string(said(w5).size());
     for (const char* cause : {"No space left on device", "Broken pipe"}) {
