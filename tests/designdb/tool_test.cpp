@@ -251,3 +251,20 @@ TEST(Tool, TheCheckNamesAMissingTableOrIndex) {
         EXPECT_NE(r.out.find(c.fault), std::string::npos) << c.change << ": " << r.out;
     }
 }
+
+// What the tool prints and stdout does not take (a full disk, a closed stdout)
+// is never a success: the tool says so and ends with status 1.
+TEST(Tool, OutputThatDoesNotReachStdoutFails) {
+    if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    testsupport::TempDir tmp;
+    std::string db = tmp.file("VESK.DES");
+    ASSERT_EQ(tool("create " + db).status, 0);
+    for (std::string run : {"dump " + db + " >/dev/full", "check " + db + " >/dev/full",
+                            "ddl " + db + " >/dev/full", std::string("--help >/dev/full"),
+                            "check " + db + " >&-"}) {
+        Result r = tool(run);
+        EXPECT_EQ(r.status, 1) << run;
+        EXPECT_NE(r.out.find("designdb: stdout could not be written"), std::string::npos)
+            << run << ": " << r.out;
+    }
+}

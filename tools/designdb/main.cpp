@@ -13,6 +13,7 @@
 #include "dbms/Inspect.h"
 #include "dbms/Schema.h"
 #include "dbms/Storage.h"
+#include "tools/stdoutcheck.h"
 
 namespace {
 
@@ -80,10 +81,7 @@ int create(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int run(std::vector<std::string> args) {
     if (args.empty()) return usageError("a command expected");
     if (args[0] == "--help" || args[0] == "-h") {
         std::cout << USAGE;
@@ -120,4 +118,10 @@ int main(int argc, char** argv) {
     }
     s->close(false);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tools::checkedExit("designdb", run(std::vector<std::string>(argv + 1, argv + argc)));
 }
