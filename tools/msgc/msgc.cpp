@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "tools/stdoutcheck.h"
+
 namespace {
 
 constexpr int RECORD = 52;
@@ -392,10 +396,28 @@ bool readFile(const std::string& path, std::vector<uint8_t>& data) {
     return true;
 }
 
-}  // namespace
+// Writes the bytes as the file `path`. A new or regular file is written
+// beside it and put in its place only when every byte went, so that a failure
+// leaves the old file as it was; anything else (a device, a pipe, a link) is
+// written as it is and never replaced.
+bool writeOutput(const std::string& path, const std::string& bytes) {
+    struct stat st;
+    bool inPlace = ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    std::string target = inPlace ? path : path + ".tmp";
+    bool ok;
+    {
+        std::ofstream out(target, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        ok = bool(out);
+    }
+    if (ok && !inPlace) ok = std::rename(target.c_str(), path.c_str()) == 0;
+    if (!ok && !inPlace) std::remove(target.c_str());
+    if (!ok) std::cerr << "msgc: cannot write " << path << '\n';
+    return ok;
+}
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int run(const std::vector<std::string>& args) {
     bool dumpMode = false;
     std::string input, output;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -417,9 +439,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (!dump(file, text, error)) { std::cerr << "msgc: " << input << ": " << error << '\n'; return 1; }
         if (output.empty()) { std::cout << text.str(); return 0; }
-        std::ofstream out(output, std::ios::binary);
-        if (!(out << text.str())) { std::cerr << "msgc: cannot write " << output << '\n'; return 1; }
-        return 0;
+        return writeOutput(output, text.str()) ? 0 : 1;
     }
 
     std::ifstream src(input, std::ios::binary);
@@ -433,16 +453,11 @@ int main(int argc, char** argv) {
         std::cerr << ": " << e.text << '\n';
         return 1;
     }
-    std::string tmp = output + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) { std::cerr << "msgc: cannot write " << output << '\n'; std::remove(tmp.c_str()); return 1; }
-    }
-    if (std::rename(tmp.c_str(), output.c_str()) != 0) {
-        std::cerr << "msgc: cannot write " << output << '\n';
-        std::remove(tmp.c_str());
-        return 1;
-    }
-    return 0;
+    return writeOutput(output, std::string(bytes.begin(), bytes.end())) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tools::checkedExit("msgc", run(std::vector<std::string>(argv + 1, argv + argc)));
 }
