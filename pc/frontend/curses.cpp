@@ -220,18 +220,49 @@ void resized() {
     draw();
 }
 
-// Reads one character of the terminal; waits at most `ms` (-1: without end).
-// 0 when none came; -1 for a character that is no key (a resize).
-int nextChar(int ms, char32_t& ch) {
+// Reads one byte of the terminal; waits at most `ms` (-1: without end).
+// 0 when none came; -1 for what is no byte (a resize).
+int nextByte(int ms, uint8_t& b) {
     wtimeout(stdscr, ms);
-    wint_t c = 0;
-    int r = wget_wch(stdscr, &c);
-    if (r == ERR) return 0;
-    if (r == KEY_CODE_YES) {
-        if (c == KEY_RESIZE) resized();
+    int c = wgetch(stdscr);
+    if (c == ERR) return 0;
+    if (c == KEY_RESIZE) resized();
+    if (c < 0 || c > 0xFF) return -1;
+    b = uint8_t(c);
+    return 1;
+}
+
+// Reads one character of the terminal: a byte, or the UTF-8 sequence that it
+// starts, whose bytes may be at most the gap of a sequence apart; waits at
+// most `ms` for its first byte. 0 when none came; -1 for what is no key (a
+// resize, or bytes that make no character: they are dropped with the bell,
+// so that a stray byte never holds up the keys after it).
+int nextChar(int ms, char32_t& ch) {
+    uint8_t b = 0;
+    int got = nextByte(ms, b);
+    if (got <= 0 || b < 0x80) {
+        ch = b;
+        return got;
+    }
+    std::string bytes(1, char(b));
+    size_t length = cp437::utf8Length(b);
+    while (length > 1 && bytes.size() < length) {
+        got = nextByte(SEQUENCE_GAP_MS, b);
+        if (got < 0) continue;
+        if (got == 0) break;
+        if ((b & 0xC0) != 0x80) {   // it starts a character of its own
+            ungetch(b);
+            break;
+        }
+        bytes += char(b);
+    }
+    size_t at = 0;
+    int32_t u = bytes.size() == length ? cp437::decodeUtf8(bytes, at) : -1;
+    if (u < 0) {
+        beep();
         return -1;
     }
-    ch = char32_t(c);
+    ch = char32_t(u);
     return 1;
 }
 

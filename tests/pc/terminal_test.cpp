@@ -172,7 +172,8 @@ TEST(Terminal, PollsGoOnAndTheShiftStateLoopWaitsWithoutSpinning) {
 // Every key a sequence of its own, whatever the terminal's description knows:
 // tmux sends xterm's sequences inside a vt100, a Linux console and an xterm
 // alike; the Linux console's F1 and vt100's PF1 come as raw bytes; sequences
-// no terminal sends are dropped whole, never read as Esc and stray keys.
+// no terminal sends are dropped whole, never read as Esc and stray keys;
+// bytes that are not UTF-8 never stop the keys that follow them.
 TEST(Terminal, KeysAreDecodedWholeUnderVt100LinuxAndXterm) {
     if (!Tmux::available()) GTEST_SKIP() << "no tmux";
     struct Key { const char* tmux; const char* pair; };   // "" pair: no key
@@ -187,6 +188,12 @@ TEST(Terminal, KeysAreDecodedWholeUnderVt100LinuxAndXterm) {
         {"-H 1b 5b 39 39 7e", ""},         // Esc [ 9 9 ~
         {"-H 1b 5b 31 3b 39 58", ""},      // Esc [ 1 ; 9 X
         {"a", "1E61"},
+        // Bytes that make no UTF-8 character are dropped, and the keys after
+        // them still come: a lone continuation byte, a byte no character
+        // starts, a lead byte broken off by a key of its own.
+        {"-H 80", ""}, {"-H ff", ""}, {"-H e2 82", ""}, {"b", "3062"},
+        {"-H c3 a9", "0082"},              // U+00E9 is the PC's 82h
+        {"-H c3", ""}, {"c", "2E63"},
     };
     for (const char* term : {"vt100", "linux", "xterm"}) {
         SCOPED_TRACE(term);
