@@ -7,10 +7,13 @@
 // Writes to a host file go through a buffer of the handle, written when it is
 // full, before anything else is done with the handle or with a name, when
 // the program waits for a key and at the end. A write that finds the disk
-// full takes fewer bytes, as DOS does; what the buffer held then stays for
+// full takes fewer bytes, as DOS does: the buffer takes bytes only while the
+// disk (and the host's limit on a file's size) has room for them, and near
+// a full disk they are written at once. What the buffer held then stays for
 // the next write. Bytes that cannot be written by the time the handle closes
 // (or moves) are lost: the close says so with a write fault, and the end of
-// the program on stderr. A host device or pipe opened by name reads as ended
+// the program on stderr, as it says the bytes of the writes that came back
+// short. A host device or pipe opened by name reads as ended
 // after 1 MiB.
 #include <algorithm>
 #include <cerrno>
@@ -20,7 +23,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "pc/detail.h"
@@ -49,8 +54,15 @@ struct Handle {
     uint64_t deviceRead = 0;  // bytes read so far from a host device or pipe
 };
 
+// What a disk must keep free beyond the bytes a handle holds for them to be
+// written: the file system's own use of the blocks that take them.
+constexpr uint64_t ROOM_MARGIN = 64 * 1024;
+
 struct FileBuffer : detail::WriteBuffer {
     FileBuffer() : WriteBuffer(FILE_BUFFER) {}
+    uint64_t room = 0;      // bytes it may take before the disk's room is asked again
+    uint64_t refused = 0;   // bytes of writes that came back short, for the end
+    std::string why;        // the cause of the last of them
 };
 
 struct State {
@@ -72,6 +84,39 @@ bool settle(int i, bool mustEmpty) {
                      " bytes could not be written (" + b.cause() + ")");
     b.drop();
     return false;
+}
+
+// Whether the disk of handle i's file has room for n bytes more besides what
+// the handle holds. The host is asked only when the room seen last does not
+// cover them, so that held writes cost no host call of their own.
+bool roomFor(int i, uint32_t n) {
+    FileBuffer& b = s.pending[i];
+    if (n <= b.room) return true;
+    int fd = s.handles[i].fd;
+    b.room = 0;
+    struct statvfs v;
+    if (fstatvfs(fd, &v) != 0) return false;
+    uint64_t free = uint64_t(v.f_bavail) * v.f_frsize;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        off_t pos = lseek(fd, 0, SEEK_CUR);
+        uint64_t end = uint64_t(pos < 0 ? 0 : pos) + b.held();
+        free = std::min<uint64_t>(free, limit.rlim_cur > end ? limit.rlim_cur - end : 0);
+    }
+    uint64_t need = b.held() + ROOM_MARGIN;
+    b.room = free > need ? free - need : 0;
+    return n <= b.room;
+}
+
+// Handle i is closed: what its writes could not write is said at the end,
+// and its buffer starts afresh for the next file.
+void endFile(int i) {
+    FileBuffer& b = s.pending[i];
+    if (b.refused)
+        s.lost.push_back(s.handles[i].host + ": " + std::to_string(b.refused) +
+                         " bytes could not be written (" + b.why + ")");
+    b.room = b.refused = 0;
+    b.why.clear();
 }
 
 HandleResult addHandle(Handle h) {
@@ -163,6 +208,7 @@ std::vector<std::string> stopFiles() {
         Handle& h = s.handles[i];
         if (h.open && h.fd >= 0) {
             settle(i, true);
+            endFile(i);
             if (::close(h.fd) != 0) s.lost.push_back(h.host + ": " + std::strerror(errno));
         }
         h = Handle{};
@@ -236,6 +282,7 @@ uint16_t close(uint16_t handle) {
     Handle* h = handleOf(handle);
     if (!h) return ERR_INVALID_HANDLE;
     bool written = settle(handle, true);
+    if (h->fd >= 0) endFile(handle);
     if (h->fd >= 0 && ::close(h->fd) != 0) {
         s.lost.push_back(h->host + ": " + std::strerror(errno));
         written = false;
@@ -302,8 +349,21 @@ CountResult write(uint16_t handle, const void* buf, uint32_t n) {
         if (pos < 0 || ftruncate(h->fd, pos) != 0) return CountResult{errnoToDos(), 0};
         return CountResult{OK, 0};
     }
-    // Disk full: DOS reports the bytes written, no error.
-    return CountResult{OK, uint32_t(s.pending[handle].put(h->fd, p, n))};
+    // Disk full: DOS reports the bytes written, no error. Near a full disk
+    // the bytes go at once, so that the count is what the disk took.
+    FileBuffer& b = s.pending[handle];
+    size_t taken;
+    if (roomFor(handle, n)) {
+        taken = b.put(h->fd, p, n);
+        b.room -= std::min<uint64_t>(b.room, taken);
+    } else {
+        taken = b.writeNow(h->fd, p, n);
+    }
+    if (taken < n) {
+        b.refused += n - taken;
+        b.why = b.cause();
+    }
+    return CountResult{OK, uint32_t(taken)};
 }
 
 CountResult seek(uint16_t handle, int32_t offset, uint8_t origin) {

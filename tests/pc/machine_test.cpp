@@ -148,17 +148,19 @@ TEST(Machine, APrinterCommandThatCannotStartIsRefusedBeforeTheProgramRuns) {
     EXPECT_EQ(r.out.find("key "), std::string::npos);
 }
 
-// What the printer or a file still holds when the program ends, and the host
-// does not take (here a file size limit of 1024 bytes), is said on stderr
-// with the target and the cause, and the exit status is not 0; what fitted
-// is there.
+// What the printer still holds when the program ends, and the host does not
+// take (here a file size limit of 1024 bytes), is said on stderr with the
+// target and the cause, and the exit status is not 0; what fitted is there.
+// A DOS file near the limit takes no bytes into its buffer: the write itself
+// comes back short, as on a full disk (the program's status 3), and the end
+// says the bytes it did not take.
 TEST(Machine, BytesThatCannotBeWrittenAtTheEndAreSaidAndFailTheExit) {
     pctest::TempDir t;
     const std::string text(3000, 'p');
     struct Case { std::string words; std::string file; int status; std::string said; };
     for (const Case& c : {Case{"--lpt1=" + t.file("lpt") + " print " + text, "lpt", 1,
                                 "pc_testprog: LPT1 (" + t.file("lpt") + "): 1976 bytes could not be written (File too large)\n"},
-                           Case{"file " + t.file("f") + " " + text, "f", 4,
+                           Case{"file " + t.file("f") + " " + text, "f", 3,
                                 "pc_testprog: " + t.file("f") + ": 1976 bytes could not be written (File too large)\n"}}) {
         SCOPED_TRACE(c.file);
         auto r = shell("ulimit -f 2; " + prog() + " --keys= " + c.words + " 2>" + t.file("err"));

@@ -1,8 +1,12 @@
 // What the picture program sends: the job, page, heading and caption bytes,
 // the devices and their ports, the not-on-line dialog and the form prompt.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "w5_support.h"
 #include "tests/support/Command.h"
@@ -330,6 +334,36 @@ TEST_F(W5Output, FileDeviceFailures) {
     EXPECT_EQ(r.waitRow(0).rfind("W507  Failed to open output device : RO.PRN" + kEnterSign, 0), 0u)
         << r.waitRow(0);
     EXPECT_EQ(read("RO.PRN"), "keep");
+}
+
+// A file device that the disk cannot hold whole (here: the host's limit on
+// the size of the files the run writes): the write that the disk does not
+// take is the write error of a full disk, and the end says what never
+// reached the file.
+TEST_F(W5Output, AFileDeviceThatFillsTheDiskIsAWriteError) {
+    std::ifstream picture(std::string(WB_SOURCE_DIR) + "/sample/pictures/ORDERS.INT", std::ios::binary);
+    std::ostringstream text;
+    text << picture.rdbuf();
+    write("ORDERS.INT", text.str());   // some 60 KB for the printer at 150 dots an inch
+    params({"PO PCL,A,OUT.PRN"});
+    const rlim_t limit = 16384;       // room for the screen snapshots, not for the output
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{limit, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    // Enter at the message; the job end fails the same way: Enter again.
+    W5Result r = run("{ENTER}{ENTER}", {"sys", "ORDERS.INT"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(r.code, 99);
+    ASSERT_FALSE(r.shots.empty());
+    for (size_t wait : {0, 1})
+        EXPECT_EQ(r.waitRow(wait).rfind("W509  Failed to write to output device." + kEnterSign, 0), 0u)
+            << r.waitRow(wait);
+    EXPECT_NE(r.err.find("OUT.PRN: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not be written (File too large)"), std::string::npos) << r.err;
+    EXPECT_LE(std::filesystem::file_size(dir / "OUT.PRN"), limit);
 }
 
 TEST_F(W5Output, SerialPortRetriesWithinItsTimeOut) {
