@@ -326,6 +326,15 @@ TEST(Difwrite, HelpAndRefusals) {
                     " C --capacity=10 2> " + out),
               1);
     EXPECT_NE(readFile(out).find("status 8"), std::string::npos) << readFile(out);
+    EXPECT_FALSE(fileExists(dir.file("VESKDIF.001")));   // no half volume left behind
+    // Esc at the second diskette's prompt: neither volume is kept.
+    std::string disk = dir.file("A");
+    std::filesystem::create_directory(disk);
+    EXPECT_EQ(shell(tool + " --drive=A:" + disk + " '--keys={ENTER}{ESC}' " + dir.file("lines.txt") +
+                    " A --capacity=12 2> " + out),
+              2);
+    EXPECT_NE(readFile(out).find("quit at the diskette prompt"), std::string::npos) << readFile(out);
+    EXPECT_TRUE(std::filesystem::is_empty(disk));
     EXPECT_EQ(shell(tool + " --drive=C:" + dir.path() + " --keys= " + dir.file("lines.txt") +
                     " C 2> " + out),
               0);

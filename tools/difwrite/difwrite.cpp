@@ -33,7 +33,8 @@ const char* const USAGE =
     "                    the write stops with an error\n"
     "  --sys=DIR         the system directory (PARAMS.DAT, MSFILE.QX) for the\n"
     "                    prompts' colours and messages\n"
-    "Exit status: 0 written, 1 bad arguments or a write error, 2 quit with Esc.";
+    "Exit status: 0 written, 1 bad arguments or a write error, 2 quit with Esc;\n"
+    "after a write error or Esc no volume of the set is kept.";
 
 struct Arguments {
     std::string lines, sys;
@@ -129,6 +130,15 @@ int writeVolumes(const Arguments& a, const std::vector<std::string>& lines) {
     int16_t volumes = DV_CURRENTVOLUME();
     DV_CLOSE();
     parked.restore();
+    // A set that was not written to its end is no interchange file: its
+    // volumes go, so that none of them is taken for one.
+    if (result != 0 && !host.empty())
+        for (int16_t v = 1; v <= volumes; ++v) {
+            char name[16];
+            std::snprintf(name, sizeof name, "VESKDIF.%03d", int(v));
+            std::error_code ec;
+            std::filesystem::remove(std::filesystem::path(host) / name, ec);
+        }
     if (result == -1) {
         std::cerr << "difwrite: quit at the diskette prompt\n";
         return 2;
