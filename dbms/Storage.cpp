@@ -174,11 +174,23 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view
     int flags = use == Use::Inspect && readOnly(path, st)
                     ? SQLITE_OPEN_READONLY
                     : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE);
-    if (sqlite3_open_v2(path.c_str(), &s->db_, flags, nullptr) != SQLITE_OK) {
-        error = "the design database " + path + " cannot be opened: " +
-                (s->db_ ? sqlite3_errmsg(s->db_) : "out of memory");
+    // A file that this open makes goes again when the open fails, so that no
+    // empty or half-made database is left for the next run to be refused;
+    // one that another program holds (it made the file first) stays.
+    auto fail = [&](const std::string& why, bool made = true) -> std::unique_ptr<Storage> {
+        error = why;
+        if (!exists && made) {
+            s->stmts_.clear();
+            if (s->db_) sqlite3_close(s->db_);
+            s->db_ = nullptr;
+            s->open_ = false;
+            std::remove(path.c_str());
+        }
         return nullptr;
-    }
+    };
+    if (sqlite3_open_v2(path.c_str(), &s->db_, flags, nullptr) != SQLITE_OK)
+        return fail("the design database " + path + " cannot be opened: " +
+                    (s->db_ ? sqlite3_errmsg(s->db_) : "out of memory"));
     sqlite3_extended_result_codes(s->db_, 0);
     s->exec("PRAGMA locking_mode=EXCLUSIVE");
     s->exec("PRAGMA synchronous=NORMAL");
@@ -191,30 +203,19 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view
                           nullptr);
     if (rc == SQLITE_OK && use == Use::Inspect)
         rc = sqlite3_exec(s->db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        error = "the design database " + path + " is in use by another program";
-        return nullptr;
-    }
-    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
-        error = "the design database " + path + " is damaged";
-        return nullptr;
-    }
-    if (rc != SQLITE_OK) {
-        error = "the design database " + path + " cannot be used: " + sqlite3_errmsg(s->db_);
-        return nullptr;
-    }
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return fail("the design database " + path + " is in use by another program", false);
+    if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB)
+        return fail("the design database " + path + " is damaged");
+    if (rc != SQLITE_OK)
+        return fail("the design database " + path + " cannot be used: " + sqlite3_errmsg(s->db_));
     s->open_ = true;
-    bool ok = exists ? s->loadExisting(use, error) : s->initNew(ddlForNew, error);
+    std::string why;
+    bool ok = exists ? s->loadExisting(use, why) : s->initNew(ddlForNew, why);
     if (!ok) {
         s->exec("ROLLBACK");
         s->open_ = false;
-        if (!exists) {
-            s->stmts_.clear();
-            sqlite3_close(s->db_);
-            s->db_ = nullptr;
-            std::remove(path.c_str());
-        }
-        return nullptr;
+        return fail(why);
     }
     return s;
 }

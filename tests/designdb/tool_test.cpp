@@ -268,3 +268,20 @@ TEST(Tool, OutputThatDoesNotReachStdoutFails) {
             << run << ": " << r.out;
     }
 }
+
+// A database that cannot be made (no room for a byte of it: here the host's
+// limit on the size of the files the tool writes) leaves no file behind, so
+// that the next create, or the first run of r83, does not find an empty file
+// and refuse it as no design database.
+TEST(Tool, ADatabaseThatCannotBeMadeLeavesNoFile) {
+    testsupport::TempDir tmp;
+    std::string db = tmp.file("VESK.DES");
+    // What the tool says goes to the runner's pipe, which the limit does not touch.
+    Result r = testsupport::runCommand("trap '' XFSZ; ulimit -f 0; " + std::string(WB_BIN_DIR) +
+                                       "/designdb create " + db);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("designdb: the design database " + db), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(db));
+    EXPECT_EQ(tool("create " + db).status, 0);
+    EXPECT_EQ(tool("check " + db).status, 0);
+}
