@@ -45,14 +45,10 @@ protected:
     void startMachine() {
         machine.reset();
         dir = std::make_unique<TempDir>();
-        machine = std::make_unique<pc::TestMachine>(std::vector<std::string>{
+        ASSERT_NO_FATAL_FAILURE(loadertest::startResidentLoader(machine, std::vector<std::string>{
             "--drive=C:" + dir->path(), "--db=" + dir->file("VESK.DES"),
             "--lpt1=" + dir->file("lpt1.out"), "--date=1987-03-05", "--date-order=dmy",
-            "--keys="});
-        ASSERT_TRUE(dbms::goResident());
-        ASSERT_EQ(DBINIT(0), 0);
-        DL_INITGLOBALS();
-        DL_INITNAMES();
+            "--keys="}));
     }
     // The report printer on pages of `pageLength` lines, with plain codes.
     void startReport(int pageLength) {

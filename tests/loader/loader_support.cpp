@@ -7,7 +7,12 @@
 #include <filesystem>
 
 #include "pc/bios/video.h"
+#include "dbms/resident.h"
+#include "designdb/dml.h"
+#include "loader/R83DBNAM.h"
+#include "loader/R83GLOBL.h"
 #include "pc/machine.h"
+#include "pc/testmachine.h"
 #include "tests/support/Command.h"
 
 namespace loadertest {
@@ -67,6 +72,15 @@ int expectWholeBlocks(const std::string& printed, int pageLength, const std::str
     EXPECT_EQ(start, printed.size()) << "the report ends with its form feed";
     EXPECT_EQ(found, blocks) << printed;
     return pages;
+}
+
+void startResidentLoader(std::unique_ptr<pc::TestMachine>& machine,
+                         const std::vector<std::string>& options) {
+    machine = std::make_unique<pc::TestMachine>(options);
+    ASSERT_TRUE(dbms::goResident());
+    ASSERT_EQ(DBINIT(0), 0);
+    DL_INITGLOBALS();
+    DL_INITNAMES();
 }
 
 }  // namespace loadertest

@@ -5,8 +5,11 @@
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace pc { class TestMachine; }
 
 namespace loadertest {
 
@@ -47,5 +50,11 @@ int countOf(const std::string& text, const std::string& what);
 // page, and no block is lost. Returns the number of pages.
 int expectWholeBlocks(const std::string& printed, int pageLength, const std::string& section,
                       const std::string& last, int blocks);
+
+// Starts a test machine with the given options, makes the design database
+// manager resident, connects the call interface and sets up the loader's
+// globals and database names. Fails the test when the manager cannot start.
+void startResidentLoader(std::unique_ptr<pc::TestMachine>& machine,
+                         const std::vector<std::string>& options);
 
 }  // namespace loadertest

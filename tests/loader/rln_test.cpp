@@ -81,12 +81,8 @@ protected:
     std::unique_ptr<pc::TestMachine> machine;
 
     void SetUp() override {
-        machine = std::make_unique<pc::TestMachine>(std::vector<std::string>{
-            "--drive=C:" + dir.path(), "--db=" + dir.file("VESK.DES"), "--keys=x{ENTER}"});
-        ASSERT_TRUE(dbms::goResident());
-        ASSERT_EQ(DBINIT(0), 0);
-        DL_INITGLOBALS();
-        DL_INITNAMES();
+        ASSERT_NO_FATAL_FAILURE(loadertest::startResidentLoader(machine, std::vector<std::string>{
+            "--drive=C:" + dir.path(), "--db=" + dir.file("VESK.DES"), "--keys=x{ENTER}"}));
     }
     // A RAW relation of that name in the database.
     static void relation(const std::string& name) {

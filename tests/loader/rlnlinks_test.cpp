@@ -31,12 +31,8 @@ protected:
     std::unique_ptr<pc::TestMachine> machine;
 
     void SetUp() override {
-        machine = std::make_unique<pc::TestMachine>(std::vector<std::string>{
-            "--drive=C:" + dir.path(), "--db=" + dir.file("VESK.DES"), "--keys="});
-        ASSERT_TRUE(dbms::goResident());
-        ASSERT_EQ(DBINIT(0), 0);
-        DL_INITGLOBALS();
-        DL_INITNAMES();
+        ASSERT_NO_FATAL_FAILURE(loadertest::startResidentLoader(machine, std::vector<std::string>{
+            "--drive=C:" + dir.path(), "--db=" + dir.file("VESK.DES"), "--keys="}));
         for (int k = 0; k < KIND_COUNT; ++k) DL_SETKIND(k, 'A', 'M');
         DV_INIT();
     }
