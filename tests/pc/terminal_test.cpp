@@ -25,6 +25,19 @@ bool haveTerminalType(const std::string& term) {
 // magenta, brown, white).
 const int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The cell that shows each of the 256 attributes in the test program's colour
+// table (16 rows of 16 cells, a blank between cells); fails when one is missing.
+void attributeCells(const std::string& capture, std::vector<pctest::CellLook>& cells) {
+    auto rows = pctest::parseCapture(capture);
+    ASSERT_GE(rows.size(), 16u);
+    for (int a = 0; a < 256; ++a) {
+        auto& row = rows[size_t(a / 16)];
+        size_t col = size_t(a % 16 * 2);
+        ASSERT_LT(col, row.size()) << "attribute " << a;
+        cells.push_back(row[col]);
+    }
+}
+
 }  // namespace
 
 TEST(Terminal, EveryAttributeKeepsItsColoursOnEightAndSixteenColourTerminals) {
@@ -35,14 +48,11 @@ TEST(Terminal, EveryAttributeKeepsItsColoursOnEightAndSixteenColourTerminals) {
         if (!haveTerminalType(c.term)) continue;
         Tmux t(std::string("TERM=") + c.term + " " + prog() + " colours");
         ASSERT_TRUE(t.waitFor("X X X"));
-        auto rows = pctest::parseCapture(t.capture(true));
-        ASSERT_GE(rows.size(), 16u);
+        std::vector<pctest::CellLook> cells;
+        ASSERT_NO_FATAL_FAILURE(attributeCells(t.capture(true), cells));
         for (int a = 0; a < 256; ++a) {
             SCOPED_TRACE(a);
-            auto& row = rows[size_t(a / 16)];
-            size_t col = size_t(a % 16 * 2);
-            ASSERT_LT(col, row.size());
-            pctest::CellLook look = row[col];
+            const pctest::CellLook& look = cells[size_t(a)];
             EXPECT_EQ(look.ch, U'X');
             int fg = look.fg < 0 ? 7 : look.fg, bg = look.bg < 0 ? 0 : look.bg;
             int wantFg = ansiOfPc[a & 7] + (c.sixteen && (a & 8) ? 8 : 0);
@@ -224,14 +234,11 @@ TEST(Terminal, WithoutColoursALighterBackgroundShowsInReverse) {
     const int rank[16] = {0, 1, 5, 8, 2, 3, 6, 11, 4, 7, 12, 13, 9, 10, 14, 15};
     Tmux t("TERM=vt100 " + prog() + " colours");
     ASSERT_TRUE(t.waitFor("X X X"));
-    auto rows = pctest::parseCapture(t.capture(true));
-    ASSERT_GE(rows.size(), 16u);
+    std::vector<pctest::CellLook> cells;
+    ASSERT_NO_FATAL_FAILURE(attributeCells(t.capture(true), cells));
     for (int a = 0; a < 256; ++a) {
         SCOPED_TRACE(a);
-        auto& row = rows[size_t(a / 16)];
-        size_t col = size_t(a % 16 * 2);
-        ASSERT_LT(col, row.size());
-        pctest::CellLook look = row[col];
+        const pctest::CellLook& look = cells[size_t(a)];
         EXPECT_EQ(look.reverse, rank[(a >> 4) & 7] > rank[a & 15]);
         EXPECT_EQ(look.bold, (a & 8) != 0);
         EXPECT_EQ(look.blink, (a & 0x80) != 0);
