@@ -8,8 +8,9 @@
 #   the samples on the first run and kept for the next); whatever it finds
 #   (crash-*, leak-*, timeout-*, oom-*) goes to build-fuzz/findings/TARGET,
 #   its log to build-fuzz/logs/TARGET.log. Prints executions, coverage and
-#   findings per target; exits 1 when a target found something. Without clang
-#   it says so and does nothing.
+#   findings per target; exits 1 when a target found something. Installs
+#   clang and its runtimes when they are missing (as root; otherwise it names
+#   them and stops).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,10 +18,8 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 jobs=${FUZZ_JOBS:-4}
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz.sh: no clang++ on this machine: the fuzz targets are not built" >&2
-  exit 0
-fi
+source scripts/packages.sh
+ensure_packages "${PACKAGES_BUILD[@]}" "${PACKAGES_TEST[@]}" "${PACKAGES_FUZZ[@]}"
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWORKBENCH_FUZZ=ON -DWORKBENCH_SANITIZE=ON -DWORKBENCH_BENCH=OFF >/dev/null

@@ -1,14 +1,20 @@
-# The Debian packages the build, the tests, the fuzz targets and the benchmarks
-# need, and the step that installs the missing ones (as root) or names them
-# (otherwise).
-# clang with its runtimes (libFuzzer, the sanitizers) and llvm (the symbolizer
-# of the sanitizers' reports) build and run the fuzz targets.
-PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev libsqlite3-dev
-          libbenchmark-dev sqlite3 tmux strace clang libclang-rt-dev llvm)
+# The Debian packages each job needs, and the step that installs the missing
+# ones (as root) or names them (otherwise). Each script asks only for what it
+# uses: the sample needs a compiler, CMake, Ninja, SQLite and ncurses; the
+# tests add GoogleTest, the sqlite3 shell, tmux (the terminal tests) and the
+# benchmark library (the benchmarks are built with the tests so that they keep
+# building); the fuzz targets need clang with its runtimes (libFuzzer, the
+# sanitizers) and llvm (the sanitizers' symbolizer); the benchmarks' reference
+# figures come from Ghostscript, their write counts from strace.
+PACKAGES_BUILD=(g++ cmake ninja-build libncurses-dev libsqlite3-dev)
+PACKAGES_TEST=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 tmux strace)
+PACKAGES_FUZZ=(clang libclang-rt-dev llvm)
+PACKAGES_BENCH=(libbenchmark-dev ghostscript strace python3)
 
+# ensure_packages NAME...: installs (as root) or names the packages given.
 ensure_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

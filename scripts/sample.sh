@@ -11,8 +11,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/packages.sh
-ensure_packages
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ensure_packages "${PACKAGES_BUILD[@]}"
+# Only the programs, the tools and the system directory: the tests and the
+# benchmarks (and their packages) are scripts/test.sh's.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DWORKBENCH_TESTS=OFF -DWORKBENCH_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 
 work=$(mktemp -d /tmp/r83-sample.XXXXXX)
