@@ -222,14 +222,14 @@ std::string namedIn(const std::string& dir, const std::string& given) {
 
 void nameHostWords(const std::vector<std::string>& words) {
     using namespace dos;
-    for (const std::string& w : words) {
-        Resolved r = resolve(w);
-        if (r.err == 0 && r.exists) continue;   // a DOS name already, or nothing there
+    for (std::string w : words) {
+        while (w.size() > 1 && (w.back() == '/' || w.back() == '\\')) w.pop_back();
+        if (w.empty() || resolve(w).exists) continue;   // DOS finds it by its name already
         size_t cut = w.find_last_of("\\/:");
-        std::string dirName = cut == std::string::npos ? "." : w.substr(0, cut + 1) + ".";
-        Resolved d = resolve(dirName);
         std::string last = cut == std::string::npos ? w : w.substr(cut + 1);
-        std::string m = d.err || last.empty() || last == "." || last == ".." ? "" : matchIn(d.host, last);
+        if (last.empty() || last == "." || last == "..") continue;
+        Resolved d = resolve(cut == std::string::npos ? "." : w.substr(0, cut + 1) + ".");
+        std::string m = d.err ? "" : matchIn(d.host, last);
         if (!m.empty()) s.named.push_back((d.host == "/" ? "" : d.host) + "/" + m);
     }
 }

@@ -55,9 +55,11 @@ TEST(Names, AttributesAndTheSearchReadEveryNameAlike) {
         procedure += std::string("? \"[\", LUGFATTR(\"") + c.name + "\"), LUGTFRST(\"" + c.name + "\"), \"]\"\n";
         want += std::string("[ ") + c.attr + " " + c.found + " ]\n";
     }
-    dir.write("NAMES.PRG", procedure);
+    // The procedure file's own long name, given on the command line, is
+    // found; the long names the procedure gives are not.
+    dir.write("names_of_files.prg", procedure);
     for (const char* program : {"mirvost", "spendal"}) {
-        RunResult r = command("cd " + dir.path() + " && " + bin(program) + " --no-db NAMES.PRG");
+        RunResult r = command("cd " + dir.path() + " && " + bin(program) + " --no-db names_of_files.prg");
         EXPECT_EQ(r.status, 0) << program;
         EXPECT_EQ(r.out, want) << program;
     }

@@ -286,7 +286,7 @@ TEST(Programs, ScreenRoutinesShowOnTheScreen) {
 TEST(Programs, AProcedureFileThatIsADirectorySaysSo) {
     TempDir dir;
     dir.write("PROCS/A.PRG", "");
-    for (const std::string& folder : {dir.file("PROCS"), dir.path()}) {
+    for (const std::string& folder : {dir.file("PROCS"), dir.path(), dir.path() + "/"}) {
         RunResult r = command(bin("vornap") + " --no-db " + folder);
         EXPECT_EQ(r.status, 1) << folder;
         EXPECT_EQ(r.out, "vornap: cannot read the procedure file " + folder + ": is a directory\n");
