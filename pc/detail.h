@@ -78,11 +78,35 @@ struct Resolved {
     uint16_t err = 0;          // 0, or the DOS error (2, 3, 15, 21 ...)
     std::string host;          // host path of the name (the last part as matched or given)
     std::string dir;           // host path of the directory holding it
-    std::string last;          // the last part as given (upper/lower as typed)
+    std::string last;          // the last part as DOS reads it, in the case given
     bool exists = false;       // the last part names an existing entry
     int drive = 0;             // 0 = A
 };
-Resolved resolve(const std::string& name);
+// Every function that takes a name reads it here, by the rule of
+// pc/dos/names.cpp: each part as DOS reads it (ERR_PATH_NOT_FOUND for one DOS
+// refuses, or an empty name). A directory part that DOS finds nothing by goes
+// on through the host's directory of that very name (case ignored), so that a
+// host path with long directory names still reaches its file; the last part
+// is read as DOS reads it alone. Wildcards are taken in the last part only
+// when `pattern` (the file search); `last` is then the pattern as given.
+Resolved resolve(const std::string& name, bool pattern = false);
+
+// The program's command-line words that name host entries in full which are
+// no DOS names (a long file or directory name): from now on `resolve` finds
+// them by that full name too, after DOS's own reading found nothing.
+void nameHostWords(const std::vector<std::string>& words);
+
+// ---- DOS names (pc/dos/names.cpp).
+// What a part of a name is: one given to DOS (cut to 8.3), a search pattern
+// (cut, with wildcards), or a host entry's own name (never cut).
+enum class NameKind { Given, Pattern, Host };
+// The 11-character FCB form of one part (name, then extension, blank-padded,
+// in capitals; '*' fills the rest of its half with '?'); false when DOS
+// refuses it or, for a host name, it is no DOS name as it is.
+bool fcbForm(const std::string& part, NameKind kind, char out[11]);
+// A part cut as DOS reads it, in the case given: "longfilename.html" is
+// "longfile.htm" (the name a new file gets).
+std::string cutPart(const std::string& part);
 
 // A device name (CON, PRN, AUX, NUL, LPT1-3, COM1-2, any directory or extension):
 // -1 when not a device.

@@ -149,6 +149,7 @@ int run(int argc, char** argv, const std::string& programName, const std::string
     bool started = start(*o, programName, notice);
     if (!notice.empty()) std::cerr << programName << ": " << notice << std::endl;
     if (!started) return 2;
+    detail::nameHostWords(words);
     int code = 0;
     bool normal = true;
     std::string failure;

@@ -5,6 +5,7 @@
 // --memory sets.
 #include "pc/mem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -153,6 +154,18 @@ void heapRelease(void* block) {
     m.used -= it->second;
     m.heap.erase(it);
     std::free(block);
+}
+
+bool heapTake(uint32_t bytes) {
+    State& m = st();
+    if (bytes > m.budget - m.used) return false;
+    m.used += bytes;
+    return true;
+}
+
+void heapGive(uint32_t bytes) {
+    State& m = st();
+    m.used -= std::min(bytes, m.used);
 }
 
 }  // namespace pc::mem

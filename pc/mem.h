@@ -44,5 +44,10 @@ uint16_t farCall(FarPtr at, uint16_t code, uint16_t dataSegment, const void* arg
 uint32_t freeBytes();
 void* heapAllocate(uint32_t bytes);   // nullptr when the budget does not hold it
 void heapRelease(void* block);        // nullptr is fine
+// Bytes of the budget that their user keeps in memory of its own (a run
+// time's texts and variables): false, and nothing taken, when the budget
+// does not hold them; what is given back must have been taken.
+bool heapTake(uint32_t bytes);
+void heapGive(uint32_t bytes);
 
 }  // namespace pc::mem

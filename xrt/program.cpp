@@ -84,7 +84,9 @@ int runProcedureFile(const std::string& file, const RoutineTable& table, void (*
     }
     std::string text;
     if (uint16_t err = readFile(file, text)) {
-        say(who + "cannot read the procedure file " + file + ": " + dosError(err));
+        bool folder = err == pc::dos::ERR_ACCESS_DENIED &&
+                      (pc::dos::getAttributes(file).attr & pc::dos::ATTR_DIRECTORY);
+        say(who + "cannot read the procedure file " + file + ": " + (folder ? "is a directory" : dosError(err)));
         return 1;
     }
     Procedure procedure;

@@ -1,7 +1,11 @@
 // The procedure runner of the run-time stand-in: evaluates the statements'
 // values, keeps the variables, calls extension-form routines with their
 // parameters and CALL-form routines with their arguments by reference, and
-// follows DO WHILE loops.
+// follows DO WHILE loops. Its texts and variables live in the machine's
+// memory: each variable and each text, the values a statement is working on
+// included, takes its bytes from the free memory the machine reports, and
+// gives them back once it is overwritten or dropped; a value the memory does
+// not hold stops the procedure.
 #include "xrt/runner.h"
 
 #include <cmath>
@@ -9,9 +13,42 @@
 #include <map>
 
 #include "pc/dos/dos.h"
+#include "pc/mem.h"
 
 namespace xrt {
 namespace {
+
+// What a variable takes besides its text: its name, type and value, as the
+// run time's table of variables holds them.
+constexpr uint32_t VARIABLE_BYTES = 24;
+
+uint32_t bytesOf(const Value& v) { return v.type == Type::Text ? uint32_t(v.text.size()) : 0; }
+
+// Bytes of the machine's memory held for values while they live.
+class Held {
+public:
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { pc::mem::heapGive(bytes_); }
+    bool take(uint32_t bytes) {
+        if (!pc::mem::heapTake(bytes)) return false;
+        bytes_ += bytes;
+        return true;
+    }
+    // From `bytes` now to `bytes` later, taking or giving the difference.
+    bool change(uint32_t now, uint32_t later) {
+        if (later > now) return take(later - now);
+        pc::mem::heapGive(now - later);
+        bytes_ -= now - later;
+        return true;
+    }
+
+private:
+    uint32_t bytes_ = 0;
+};
+
+const char* const NO_MEMORY = "not enough memory";
 
 class Run {
 public:
@@ -24,12 +61,14 @@ private:
         return false;
     }
     bool eval(const Expr& e, Value& out);
-    bool evalAll(const std::vector<Expr>& exprs, std::vector<Value>& out);
+    bool evalAll(const std::vector<Expr>& exprs, std::vector<Value>& out, Held& held);
+    bool assign(const std::string& name, Value v);
     bool builtin(const Expr& e, const Value& arg, Value& out);
     bool condition(const Statement& st, bool& holds);
     bool call(const Statement& st);
 
     std::map<std::string, Value> vars_;
+    Held varsHeld_;   // the variables' bytes
     const PrintLine& print_;
     std::string& error_;
 };
@@ -54,22 +93,38 @@ bool Run::eval(const Expr& e, Value& out) {
     }
     case Expr::RoutineCall: {
         std::vector<Value> params;
-        if (!evalAll(e.args, params)) return false;
+        Held held;
+        if (!evalAll(e.args, params, held)) return false;
         out = callExtension(e.routine->extension, params);
         return true;
     }
     case Expr::BuiltinCall: {
         Value arg;
-        return eval(e.args[0], arg) && builtin(e, arg, out);
+        Held held;
+        if (!eval(e.args[0], arg)) return false;
+        if (!held.take(bytesOf(arg))) return fail(NO_MEMORY);
+        return builtin(e, arg, out);
     }
     }
     return fail("a value that cannot be had");
 }
 
-bool Run::evalAll(const std::vector<Expr>& exprs, std::vector<Value>& out) {
+// The values are held in `held` for as long as the caller keeps them.
+bool Run::evalAll(const std::vector<Expr>& exprs, std::vector<Value>& out, Held& held) {
     out.resize(exprs.size());
-    for (size_t i = 0; i < exprs.size(); ++i)
+    for (size_t i = 0; i < exprs.size(); ++i) {
         if (!eval(exprs[i], out[i])) return false;
+        if (!held.take(bytesOf(out[i]))) return fail(NO_MEMORY);
+    }
+    return true;
+}
+
+// The variable takes the value; the bytes of the value it had come back.
+bool Run::assign(const std::string& name, Value v) {
+    auto it = vars_.find(name);
+    uint32_t now = it == vars_.end() ? 0 : VARIABLE_BYTES + bytesOf(it->second);
+    if (!varsHeld_.change(now, VARIABLE_BYTES + bytesOf(v))) return fail(NO_MEMORY);
+    vars_[name] = std::move(v);
     return true;
 }
 
@@ -89,7 +144,8 @@ bool Run::builtin(const Expr& e, const Value& arg, Value& out) {
 
 bool Run::condition(const Statement& st, bool& holds) {
     std::vector<Value> v;
-    if (!evalAll(st.exprs, v)) return false;
+    Held held;
+    if (!evalAll(st.exprs, v, held)) return false;
     if (v.size() == 1) {
         if (v[0].type != Type::Logical)
             return fail("DO WHILE wants a logical or a comparison, not " + std::string(typeName(v[0].type)));
@@ -110,6 +166,7 @@ bool Run::condition(const Statement& st, bool& holds) {
 bool Run::call(const Statement& st) {
     std::vector<Value> copies(st.exprs.size());
     std::vector<Value*> args;
+    Held held;
     for (size_t i = 0; i < st.exprs.size(); ++i) {
         const Expr& e = st.exprs[i];
         if (e.kind == Expr::Variable) {
@@ -118,6 +175,7 @@ bool Run::call(const Statement& st) {
             args.push_back(&it->second);
         } else {
             if (!eval(e, copies[i])) return false;
+            if (!held.take(bytesOf(copies[i]))) return fail(NO_MEMORY);
             args.push_back(&copies[i]);
         }
     }
@@ -129,13 +187,12 @@ bool Run::statement(const Statement& st, size_t& next) {
     switch (st.kind) {
     case Statement::Assign: {
         Value v;
-        if (!eval(st.exprs[0], v)) return false;
-        vars_[st.target] = std::move(v);
-        return true;
+        return eval(st.exprs[0], v) && assign(st.target, std::move(v));
     }
     case Statement::Print: {
         std::vector<Value> v;
-        if (!evalAll(st.exprs, v)) return false;
+        Held held;
+        if (!evalAll(st.exprs, v, held)) return false;
         std::string line;
         for (size_t i = 0; i < v.size(); ++i) line += (i ? " " : "") + formatValue(v[i]);
         print_(line);

@@ -14,7 +14,8 @@ using PrintLine = std::function<void(const std::string& line)>;
 
 // Runs the procedure; false with "line N: ..." in `error` at a run-time error
 // (a variable used before it has a value, a value of the wrong type, a
-// comparison of values of different types), which ends it there.
+// comparison of values of different types, texts and variables that the
+// machine's free memory does not hold), which ends it there.
 bool runProcedure(const Procedure& procedure, const PrintLine& print, std::string& error);
 
 // A value as `?` prints it: a text as it is, a number with no more digits than

@@ -1,7 +1,10 @@
 // DOS services (interrupt 21h) of the PC stand-in, as typed calls. Each call
 // names the DOS function it stands for. Names are DOS names ("C:\SYS\PARAMS.DAT",
 // "SYS\PARAMS.DAT", "A:VESKDIF.001") or host paths ("/home/u/sys", "./sys");
-// '\' and '/' both separate. Errors come back as DOS error codes (0 = done).
+// '\' and '/' both separate. Each part is read as DOS reads it: cut to 8.3,
+// in capitals; a part with a character DOS refuses, a second dot or no name
+// gives 3 (path not found), and host names that are no DOS names are seen by
+// no call. Errors come back as DOS error codes (0 = done).
 // A critical error (a drive that is not ready, a printer that is off line) never
 // asks abort/retry/ignore: it comes back as ERR_NOT_READY (or ERR_WRITE_FAULT for
 // a printer), and isCritical() tells such a code from an ordinary one.
@@ -52,6 +55,8 @@ enum : uint8_t { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 }
 
 // ---- Files and handles. Device names (CON, PRN, AUX, NUL, LPT1-3, COM1-2, with
 // or without a drive, directory or extension) open the device, as DOS does.
+// A new handle is the lowest one free, a closed standard handle included. A
+// create with the directory or volume attribute is refused (5).
 struct HandleResult { uint16_t err; uint16_t handle; };
 struct CountResult  { uint16_t err; uint32_t count; };
 HandleResult create(const std::string& name, uint8_t attr = 0);   // 3Ch (truncates)

@@ -1,10 +1,11 @@
 // Drives of the PC stand-in's DOS: the map of drive letters to host
 // directories with each drive's current directory, and the one place where a
 // DOS name ("C:\SYS\PARAMS.DAT", "SYS\PARAMS.DAT", "A:VESKDIF.001") or a host
-// path ("/home/u/sys", "./sys") becomes a host path. Names are matched against
-// the host directory without regard to case (an exact match first); a name
-// that does not exist yet keeps the case it was given in. Also the directory
-// services (39h, 3Ah, 3Bh, 47h, 19h, 0Eh) and the free space (36h).
+// path ("/home/u/sys", "./sys") becomes a host path. Each part is read as DOS
+// reads it (pc/dos/names.cpp) and matched against the host names that are DOS
+// names, without regard to case (an exact match first); a name that does not
+// exist yet keeps the case it was given in. Also the directory services (39h,
+// 3Ah, 3Bh, 47h, 19h, 0Eh) and the free space (36h).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -31,6 +32,10 @@ struct Drive {
 struct State {
     Drive drives[26];
     int current = 2;                // C:
+    // Host entries that a word of the program's command line names in full
+    // though they are no DOS names (CUSTOMERS.INT, a long host directory):
+    // the user named them, so they stay reachable by that full name.
+    std::vector<std::string> named;
 };
 State s;
 
@@ -65,6 +70,35 @@ std::string matchIn(const std::string& dir, const std::string& name) {
     closedir(h);
     if (hits.empty()) return "";
     return *std::min_element(hits.begin(), hits.end());
+}
+
+// The host name in `dir` that DOS reads as `fcb` (the FCB form of `cut`, a
+// part as DOS cut it): `cut` itself when the host has it so, else the first
+// entry in name order whose own name is that DOS name; empty when there is
+// none. Host names that are no DOS names are never found.
+std::string matchDos(const std::string& dir, const std::string& cut, const char fcb[11]) {
+    if (exists(dir + "/" + cut)) return cut;
+    DIR* h = opendir(dir.empty() ? "/" : dir.c_str());
+    if (!h) return "";
+    std::vector<std::string> hits;
+    char own[11];
+    while (dirent* e = readdir(h))
+        if (detail::fcbForm(e->d_name, detail::NameKind::Host, own) && std::memcmp(own, fcb, 11) == 0)
+            hits.emplace_back(e->d_name);
+    closedir(h);
+    if (hits.empty()) return "";
+    return *std::min_element(hits.begin(), hits.end());
+}
+
+// The host directory in `dir` that a directory part of a name stands for:
+// the one DOS finds by it, else the host's directory of that very name (a
+// long host directory in a host path); empty when there is none.
+std::string dirPart(const std::string& dir, const std::string& part) {
+    char fcb[11];
+    std::string m;
+    if (detail::fcbForm(part, detail::NameKind::Given, fcb)) m = matchDos(dir, detail::cutPart(part), fcb);
+    if (m.empty() || !isDir(dir + "/" + m)) m = matchIn(dir, part);
+    return !m.empty() && isDir(dir + "/" + m) ? m : "";
 }
 
 std::vector<std::string> split(const std::string& path) {
@@ -172,9 +206,38 @@ int deviceOf(const std::string& name) {
     return -1;
 }
 
-Resolved resolve(const std::string& name) {
+namespace {
+
+// The host entry in `dir` that the command line named in full as `given`;
+// empty when there is none.
+std::string namedIn(const std::string& dir, const std::string& given) {
+    using namespace dos;
+    if (s.named.empty()) return "";
+    std::string m = matchIn(dir, given);
+    if (m.empty()) return "";
+    return std::find(s.named.begin(), s.named.end(), dir + "/" + m) != s.named.end() ? m : "";
+}
+
+}  // namespace
+
+void nameHostWords(const std::vector<std::string>& words) {
+    using namespace dos;
+    for (std::string w : words) {
+        while (w.size() > 1 && (w.back() == '/' || w.back() == '\\')) w.pop_back();
+        if (w.empty() || resolve(w).exists) continue;   // DOS finds it by its name already
+        size_t cut = w.find_last_of("\\/:");
+        std::string last = cut == std::string::npos ? w : w.substr(cut + 1);
+        if (last.empty() || last == "." || last == "..") continue;
+        Resolved d = resolve(cut == std::string::npos ? "." : w.substr(0, cut + 1) + ".");
+        std::string m = d.err ? "" : matchIn(d.host, last);
+        if (!m.empty()) s.named.push_back((d.host == "/" ? "" : d.host) + "/" + m);
+    }
+}
+
+Resolved resolve(const std::string& name, bool pattern) {
     using namespace dos;
     Resolved r;
+    if (name.empty()) { r.err = ERR_PATH_NOT_FOUND; return r; }
     std::string rest = name;
     std::vector<std::string> parts;
     std::string root;
@@ -211,8 +274,8 @@ Resolved resolve(const std::string& name) {
             parts.pop_back();
             continue;
         }
-        std::string m = matchIn(join(root, parts), g);
-        if (m.empty() || !isDir(join(root, parts) + "/" + m)) { r.err = ERR_PATH_NOT_FOUND; return r; }
+        std::string m = dirPart(join(root, parts), g);
+        if (m.empty()) { r.err = ERR_PATH_NOT_FOUND; return r; }
         parts.push_back(m);
     }
     r.last = given.back();
@@ -227,7 +290,23 @@ Resolved resolve(const std::string& name) {
         return r;
     }
     r.dir = join(root, parts);
-    std::string m = r.last.find_first_of("*?") == std::string::npos ? matchIn(r.dir, r.last) : "";
+    char fcb[11];
+    if (pattern && r.last.find_first_of("*?") != std::string::npos) {
+        if (!fcbForm(r.last, NameKind::Pattern, fcb)) r.err = ERR_PATH_NOT_FOUND;
+        r.host = r.dir + "/" + r.last;
+        return r;
+    }
+    std::string asGiven = r.last, m;
+    if (fcbForm(asGiven, NameKind::Given, fcb)) {
+        r.last = cutPart(asGiven);
+        m = matchDos(r.dir, r.last, fcb);
+    } else {
+        r.err = ERR_PATH_NOT_FOUND;
+    }
+    if (m.empty() && !(m = namedIn(r.dir, asGiven)).empty()) {
+        r.err = OK;
+        r.last = asGiven;
+    }
     r.exists = !m.empty();
     r.host = r.dir + "/" + (m.empty() ? r.last : m);
     return r;

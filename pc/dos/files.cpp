@@ -119,8 +119,10 @@ void endFile(int i) {
     b.why.clear();
 }
 
+// DOS gives the lowest handle that is free, a standard one that was closed
+// included.
 HandleResult addHandle(Handle h) {
-    for (int i = 5; i < MAX_HANDLES; ++i)
+    for (int i = 0; i < MAX_HANDLES; ++i)
         if (!s.handles[i].open) {
             h.open = true;
             s.handles[i] = h;
@@ -221,9 +223,10 @@ HandleResult create(const std::string& name, uint8_t attr) {
     flushFiles();
     int dev = detail::deviceOf(name);
     if (dev >= 0) return openDevice(dev, OPEN_READWRITE);
+    // A directory or a volume label is never made by a create.
+    if (attr & (ATTR_DIRECTORY | ATTR_VOLUME)) return HandleResult{ERR_ACCESS_DENIED, 0};
     auto r = detail::resolve(name);
     if (r.err) return HandleResult{r.err, 0};
-    if (r.last.find_first_of("*?") != std::string::npos) return HandleResult{ERR_PATH_NOT_FOUND, 0};
     struct stat st;
     bool stream = false;
     if (r.exists && stat(r.host.c_str(), &st) == 0) {
@@ -386,7 +389,7 @@ uint16_t remove(const std::string& name) {
     if (detail::deviceOf(name) >= 0) return ERR_ACCESS_DENIED;
     auto r = detail::resolve(name);
     if (r.err) return r.err;
-    if (!r.exists) return r.last.find_first_of("*?") != std::string::npos ? ERR_PATH_NOT_FOUND : ERR_FILE_NOT_FOUND;
+    if (!r.exists) return ERR_FILE_NOT_FOUND;
     struct stat st;
     if (stat(r.host.c_str(), &st) != 0) return ERR_FILE_NOT_FOUND;
     // Only a regular file is ever unlinked: a directory, a read-only file and

@@ -2,8 +2,8 @@
 // matching on the 8.3 split of a name ('*' fills the rest of its part with
 // '?', '?' also matches the end of a part, so "*.*" matches a name without a
 // dot), the attribute rules of DOS, and the find-first layout of the caller's
-// transfer area. Only host names that are valid 8.3 names are seen, in upper
-// case and in name order.
+// transfer area. Only host names that are DOS names as they are
+// (pc/dos/names.cpp) are seen, in upper case and in name order.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -43,37 +43,11 @@ struct State {
 };
 State s;
 
-// Fills an 11-character FCB form (8 name, 3 extension) of a name or pattern;
-// false when it is not a valid 8.3 form.
-bool fcbForm(const std::string& name, char out[11], bool pattern) {
-    std::memset(out, ' ', 11);
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (ext.find('.') != std::string::npos) return false;
-    if (!pattern && (base.empty() || base.size() > 8 || ext.size() > 3)) return false;
-    auto fill = [&](const std::string& part, char* to, size_t width) {
-        size_t k = 0;
-        for (char c : part) {
-            if (k >= width) return pattern;  // a pattern's extra characters are ignored
-            if (c == '*') {
-                if (!pattern) return false;
-                while (k < width) to[k++] = '?';
-                return true;
-            }
-            if (!pattern && (c == '?' || c == ' ' || uint8_t(c) < 0x21 || std::strchr("\"/\\[]:|<>+=;,", c)))
-                return false;
-            to[k++] = char(std::toupper(uint8_t(c)));
-        }
-        return true;
-    };
-    return fill(base, out, 8) && fill(ext, out + 8, 3);
-}
-
 // "." and ".." as DOS holds them: that name and a blank extension, so that
 // "*.*" and "*" find them and "*.PIC" does not.
 bool dotsMatch(const std::string& pattern, const std::string& dots) {
     char p[11], n[11];
-    if (!fcbForm(pattern, p, true)) return false;
+    if (!detail::fcbForm(pattern, detail::NameKind::Pattern, p)) return false;
     std::memset(n, ' ', 11);
     std::memcpy(n, dots.data(), dots.size());
     for (int i = 0; i < 11; ++i)
@@ -121,7 +95,8 @@ bool entryOf(const std::string& dir, const std::string& host, const std::string&
 
 bool wildcardMatch(const std::string& pattern, const std::string& name) {
     char p[11], n[11];
-    if (!fcbForm(pattern, p, true) || !fcbForm(name, n, false)) return false;
+    if (!detail::fcbForm(pattern, detail::NameKind::Pattern, p) || !detail::fcbForm(name, detail::NameKind::Host, n))
+        return false;
     for (int i = 0; i < 11; ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;
     return true;
@@ -133,7 +108,7 @@ namespace {
 // in the area, or the DOS error (the area untouched).
 uint16_t startSearch(const std::string& pattern, uint8_t attr, FindArea& dta) {
     flushFiles();
-    auto r = detail::resolve(pattern);
+    auto r = detail::resolve(pattern, true);
     if (r.err) return r.err;
     if (r.last.empty()) return ERR_NO_MORE_FILES;
     Search search;
@@ -160,7 +135,7 @@ uint16_t startSearch(const std::string& pattern, uint8_t attr, FindArea& dta) {
         bool dots = host == "." || host == "..";
         if (dots) {
             if (root || !(r.last == host || (wild && dotsMatch(r.last, host)))) continue;
-        } else if (!wildcardMatch("*.*", shown) || !wildcardMatch(r.last, shown)) {
+        } else if (!wildcardMatch(r.last, host)) {
             continue;
         }
         if (std::find(seen.begin(), seen.end(), shown) != seen.end()) continue;  // same name in two cases

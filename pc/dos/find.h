@@ -5,7 +5,8 @@
 
 namespace pc::dos {
 
-// Whether `name` (a valid 8.3 name) matches the DOS pattern: '*' fills the rest
+// Whether `name` (a host entry's name; one that is no DOS name as it is
+// matches nothing) matches the DOS pattern: '*' fills the rest
 // of its part (name or extension) with '?', '?' matches any character or the
 // end of the part, case is ignored. "*.*" matches a name without a dot; "*"
 // only names without an extension.

@@ -2,6 +2,7 @@
 // drives and directories, wildcard search, directories, times and free space.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -341,4 +342,93 @@ TEST(Drives, HostDeviceNodesAreWrittenToButNeverTruncatedOrRemoved) {
     EXPECT_FALSE(isDevice(f.handle));
     pc::dos::close(f.handle);
     EXPECT_EQ(pc::dos::remove("D:PLAIN.TXT"), OK);
+}
+
+// Every function reads a name as DOS does: cut to 8.3 and folded, refused
+// with 3 when DOS refuses it, and blind to host names that are no DOS names,
+// so that open, the attributes and the search always agree.
+TEST(Drives, EveryFunctionReadsANameAlike) {
+    pctest::TempDir t;
+    t.write("LONGFILE.TXT", "short");
+    t.write("longfilename.dat", "host only");
+    t.write("a.b.c", "two dots");
+    t.write("longdirectory/IN.TXT", "");
+    pc::TestMachine m({"--drive=D:" + t.path()});
+    struct Case { std::string name; uint16_t open, attr, find, chdir; };
+    const Case cases[] = {
+        {"D:LONGFILENAME.TXT", OK, OK, OK, ERR_PATH_NOT_FOUND},
+        {"D:longfilename.dat", ERR_FILE_NOT_FOUND, ERR_FILE_NOT_FOUND, ERR_FILE_NOT_FOUND, ERR_PATH_NOT_FOUND},
+        {"D:longdirectory", ERR_FILE_NOT_FOUND, ERR_FILE_NOT_FOUND, ERR_FILE_NOT_FOUND, ERR_PATH_NOT_FOUND},
+        {"D:a.b.c", ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND},
+        {"D:OUT.TXT\r\n", ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND},
+        {"D:X|Y.TXT", ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND},
+        {"D:L*.TXT", ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, OK, ERR_PATH_NOT_FOUND},
+        {"", ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND, ERR_PATH_NOT_FOUND},
+        // A directory part DOS finds nothing by goes through the host's own.
+        {"D:\\longdirectory\\IN.TXT", OK, OK, OK, ERR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandleResult h = pc::dos::open(c.name, OPEN_READ);
+        EXPECT_EQ(h.err, c.open);
+        if (h.err == OK) pc::dos::close(h.handle);
+        EXPECT_EQ(getAttributes(c.name).err, c.attr);
+        FindArea dta{};
+        EXPECT_EQ(findFirst(c.name, ATTR_DIRECTORY, dta), c.find);
+        EXPECT_EQ(pc::dos::chdir(c.name), c.chdir);
+    }
+    EXPECT_EQ(readAll("D:longfile.txtx"), "short");
+    EXPECT_EQ(findAll("D:*.*", ATTR_DIRECTORY), (std::vector<std::string>{"LONGFILE.TXT"}));
+}
+
+// What the functions that make or change a name leave on the host: the name
+// cut as DOS cuts it, never one that DOS refuses.
+TEST(Drives, OnlyNamesDosWouldMakeReachTheHost) {
+    pctest::TempDir t;
+    t.write("LONGFILE.TXT", "short");
+    t.write("longfilename.dat", "host only");
+    pc::TestMachine m({"--drive=D:" + t.path()});
+    struct Case { std::string name; uint8_t attr; uint16_t err; };
+    const Case creates[] = {
+        {"D:NewLongName.Html", 0, OK},
+        {"D:TWO.DOTS.TXT", 0, ERR_PATH_NOT_FOUND},
+        {"D:OUT.TXT\r\n", 0, ERR_PATH_NOT_FOUND},
+        {"D:Q\"Q.TXT", 0, ERR_PATH_NOT_FOUND},
+        {"D:[X].TXT", 0, ERR_PATH_NOT_FOUND},
+        {"D:A<B", 0, ERR_PATH_NOT_FOUND},
+        {"D:A B", 0, ERR_PATH_NOT_FOUND},
+        {"D:.TXT", 0, ERR_PATH_NOT_FOUND},
+        {"D:DIR.X", ATTR_DIRECTORY, ERR_ACCESS_DENIED},
+        {"D:VOL.X", ATTR_VOLUME, ERR_ACCESS_DENIED},
+    };
+    for (const Case& c : creates) {
+        HandleResult h = create(c.name, c.attr);
+        EXPECT_EQ(h.err, c.err) << c.name;
+        if (h.err == OK) pc::dos::close(h.handle);
+    }
+    EXPECT_EQ(pc::dos::mkdir("D:LongDirName"), OK);
+    EXPECT_EQ(pc::dos::mkdir("D:A+B"), ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(pc::dos::chdir("D:\\LONGDIRNAMES"), OK);
+    EXPECT_EQ(curdir(4).dir, "LongDirN");
+    EXPECT_EQ(pc::dos::chdir("D:\\"), OK);
+    EXPECT_EQ(pc::dos::rename("D:LONGFILE.TXT", "D:RENAMEDFILE.TXT"), OK);
+    EXPECT_EQ(pc::dos::rename("D:RENAMEDF.TXT", "D:X=Y"), ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(pc::dos::remove("D:longfilename.dat"), ERR_FILE_NOT_FOUND);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(t.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"LongDirN", "NewLongN.Htm", "RENAMEDF.TXT", "longfilename.dat"}));
+}
+
+TEST(Drives, AClosedHandleIsTheFirstGivenAgain) {
+    pctest::TempDir t;
+    t.write("F.TXT", "f");
+    pc::TestMachine m({"--drive=D:" + t.path()});
+    HandleResult first = pc::dos::open("D:F.TXT", OPEN_READ);
+    EXPECT_EQ(first.handle, 5);
+    for (uint16_t h = 0; h < 5; ++h) EXPECT_EQ(pc::dos::close(h), OK);
+    EXPECT_EQ(pc::dos::open("D:F.TXT", OPEN_READ).handle, 0);
+    EXPECT_EQ(create("D:G.TXT").handle, 1);
+    EXPECT_EQ(pc::dos::close(5), OK);
+    EXPECT_EQ(pc::dos::open("D:F.TXT", OPEN_READ).handle, 2);
 }

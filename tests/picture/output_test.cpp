@@ -29,7 +29,7 @@ class Output : public ::testing::Test {
 protected:
     pc::TestMachine machine;
     ScratchDir dir;
-    std::string path = dir.file("band_output.bin");
+    std::string path = dir.file("BANDS.BIN");
     void SetUp() override {
         pic_hardware = PicHardware{};
         pic_position_unit = 1;

@@ -282,3 +282,36 @@ TEST(Programs, ScreenRoutinesShowOnTheScreen) {
     EXPECT_EQ(first.substr(0, 10), "    nd    ");   // "second" came up, its first 4 cleared
     EXPECT_EQ(screen.substr(screen.find('\n') + 1 + 81, 5), "third");
 }
+
+TEST(Programs, AProcedureFileThatIsADirectorySaysSo) {
+    TempDir dir;
+    dir.write("PROCS/A.PRG", "");
+    for (const std::string& folder : {dir.file("PROCS"), dir.path(), dir.path() + "/"}) {
+        RunResult r = command(bin("vornap") + " --no-db " + folder);
+        EXPECT_EQ(r.status, 1) << folder;
+        EXPECT_EQ(r.out, "vornap: cannot read the procedure file " + folder + ": is a directory\n");
+    }
+}
+
+TEST(Programs, TextsAndVariablesAreBoundedByTheMachinesMemory) {
+    // 150000 bytes hold two texts of 65535 characters, not three: a text
+    // overwritten or a variable that takes a number gives its bytes back, and
+    // the texts a statement works on count as well.
+    struct Case { const char* lines; const char* out; };
+    const Case cases[] = {
+        {"A = SPACE(65535)\nB = SPACE(65535)\nA = \"\"\nC = SPACE(65535)\n? \"two held\"\n"
+         "B = 1\nD = SPACE(65535)\n? \"three made, two held\"\nE = SPACE(65535)\n? \"never\"\n",
+         "two held\nthree made, two held\nvornap: P.PRG, line 9: not enough memory\n"},
+        {"A = SPACE(65535)\n? \"one\"\n? TRIM(SPACE(65535)), \"two\"\n? SPACE(60000), SPACE(60000)\n",
+         "one\n two\nvornap: P.PRG, line 4: not enough memory\n"},
+        {"A = SPACE(65535)\nB = A\nCALL SCROLL WITH 0, 0, 0, 0, 0, SPACE(65535)\n? \"never\"\n",
+         "vornap: P.PRG, line 3: not enough memory\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("P.PRG", c.lines);
+        RunResult r = command("cd " + dir.path() + " && " + bin("vornap") + " --no-db --memory=150000 P.PRG");
+        EXPECT_EQ(r.status, 1) << c.lines;
+        EXPECT_EQ(r.out, c.out) << c.lines;
+    }
+}
