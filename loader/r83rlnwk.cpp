@@ -6,6 +6,7 @@
 #include "loader/r83rlnwk.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,9 @@ namespace {
 constexpr uint16_t LAST_SLOT = 255;
 const base::StatusSet SLOT_TESTED{0, 25};
 
+// A set of synonyms, looked up by the text of a counted string.
+using Synonyms = std::set<std::string, std::less<>>;
+
 // What the finished walks of one relation of this group have left. A walk of
 // a relation reads the name stack only where a SUP or CUR relation of at most
 // one source, the relation or one below it, tests whether a field's synonym is
@@ -44,7 +48,7 @@ const base::StatusSet SLOT_TESTED{0, 25};
 // slots that the first walk went down to are free from the level it would
 // begin at.
 struct WalkedRelation {
-    std::set<std::string> tested;            // the synonyms its walks and those below test
+    Synonyms tested;                         // the synonyms its walks and those below test
     std::unordered_set<std::string> stacks;  // the tested synonyms on the stack, one per finished walk
     int32_t height = 0;                      // the save slots that a walk of it claims, at most
 };
@@ -80,7 +84,7 @@ struct Level {
     char type;              // its type letter (C once it has ended a path as SUP)
     RelationName name;      // its stored name (the new one when it was renamed)
     int32_t sources = 0;    // members of its RLNFROM occurrence
-    std::set<std::string> tested;  // the synonyms this level and those below test
+    Synonyms tested;        // the synonyms this level and those below test
     int32_t height = 0;     // the save slots this level and those below claim, at most
 };
 // The level that called the current walk (none for a RAW relation's walk).
@@ -94,10 +98,10 @@ std::string relationKey(const Level& level) {
 
 // The synonyms of `tested` that are on the name stack, in byte order, each
 // with its length in front.
-std::string stackPart(const std::set<std::string>& tested) {
+std::string stackPart(const Synonyms& tested) {
     std::vector<std::string_view> names;
     for (const STACK_NODE* n = DL_STACKTOP; n != DL_TREENIL; n = n->below)
-        if (tested.count(std::string(n->name.view()))) names.push_back(n->name.view());
+        if (tested.count(n->name.view())) names.push_back(n->name.view());
     std::sort(names.begin(), names.end());
     std::string text;
     for (std::string_view name : names) {
@@ -109,7 +113,7 @@ std::string stackPart(const std::set<std::string>& tested) {
 
 // What a walk hands to the level that called it: the synonyms it tests and
 // the save slots it claims.
-void tellAbove(const std::set<std::string>& tested, int32_t height) {
+void tellAbove(const Synonyms& tested, int32_t height) {
     if (!levelAbove) return;
     levelAbove->tested.insert(tested.begin(), tested.end());
     if (height > levelAbove->height - 1) levelAbove->height = height + 1;
@@ -147,7 +151,7 @@ void linkField(RLN_GROUP& g, Level& level) {
     DL_SPLITROLE(g.entry.name, synonym, role);
     if (synonym.empty()) return;  // "{..." names no synonym
     const bool several = level.type == 'O' || level.sources >= 2;
-    if (!several && level.type != 'R') level.tested.insert(std::string(synonym.view()));
+    if (!several && level.type != 'R') level.tested.emplace(synonym.view());
     const bool onStack = DL_NAMEONSTACK(synonym);
     const bool linked = level.type == 'R' || several || !onStack;
     if (linked) {
@@ -193,7 +197,7 @@ void linkFields(RLN_GROUP& g, Level& level) {
 void walkDerived(RLN_GROUP& g, int32_t derived) {
     check(FFM(RLNTO.view()), DB_OK, 5070);
     uint16_t slot = DL_SLOTCLAIM();
-    if (firstSlot == 0) firstSlot = slot - slotLevels;
+    if (firstSlot == 0) firstSlot = slot;
     ++slotLevels;
     check(DML_SAVEOWNER(RLNTO.view(), &slot), DB_OK, 5200);
     NamePair down(RLNTO.view(), RLNTO.view());
