@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "base/cox000.h"
 #include "designdb/dml.h"
@@ -108,15 +109,6 @@ constexpr FieldWords RECTYPE_FIELDS{"%PDRREF", "%PDRNAME", "%PDRHSTRY", "%PDRTYP
 constexpr FieldWords SET_FIELDS{"%PDSREF", "%PDSNAME", "%PDSHSTRY", "%PDSTYPE"};
 constexpr FieldWords GROUP_FIELDS{"%PDGREF", "%PDGNAME", "%PDGHSTRY", "%PDGTYPE"};
 
-// What every object has besides its record: the type and name it is reported
-// under, its description and its extension lines.
-struct ObjectText {
-    const char* type;     // the object's record type name
-    base::CountedRef name;  // its name field, as far as it has been read
-    TEXT_LINES description;
-    PDS_EXTLIST extensions;
-};
-
 // Owner paths of one set word of a set or index: up to 20, and the number of
 // further lines that were passed over.
 struct PDS_LINKLIST {
@@ -124,6 +116,30 @@ struct PDS_LINKLIST {
     int16_t count = 0;
     int16_t ignored = 0;
 };
+
+// What every object has besides its record: the type and name it is reported
+// under, its description and its extension lines; for a set or index, also
+// its two lists of owner paths, which are read before the field lines.
+struct ObjectText {
+    const char* type;     // the object's record type name
+    base::CountedRef name;  // its name field, as far as it has been read
+    TEXT_LINES description;
+    PDS_EXTLIST extensions;
+    PDS_LINKLIST* owning = nullptr;   // "PDRFROM" paths
+    PDS_LINKLIST* members = nullptr;  // "PDRTO" paths
+};
+
+// "** Too many links via set" for each "$OWNER" line of a set or index that
+// was passed over and not reported yet. The report knows the object only from
+// its field lines on, so the lines wait until the first exception among those
+// or the end of the object, and come before it as they were read before it.
+void reportHeldLinks(ObjectText& object) {
+    const std::pair<const char*, PDS_LINKLIST*> lists[] = {{"PDRFROM", object.owning}, {"PDRTO", object.members}};
+    for (const auto& [word, list] : lists) {
+        if (!list) continue;
+        for (; list->ignored > 0; --list->ignored) DL_REPTOOMANYLINKS(word);
+    }
+}
 
 // A name looked up in the schema's sets: the width of the key fields.
 using ObjectName = CountedString<33>;
@@ -153,6 +169,7 @@ void DL_PDSEXTADD(ObjectText& object) {
     PDS_EXTLIST& list = object.extensions;
     if (list.count == MAX_EXTENSIONS) {
         DL_REPOBJECT(1, object.type, object.name.view());
+        reportHeldLinks(object);
         DL_REPEXTENSION(DL_TOKEN.view());
         DL_NEXTTOKEN();
         return;
@@ -465,12 +482,6 @@ void DL_PDSLINKADD(PDS_LINKLIST& list) {
     DL_RESTOFLINE(list.path[list.count++].ref());
 }
 
-// "** Too many links via set" for each line of the set word passed over, under
-// the object now that the report knows it.
-void reportIgnoredLinks(const char* word, const PDS_LINKLIST& list) {
-    for (int i = 0; i < list.ignored; ++i) DL_REPTOOMANYLINKS(word);
-}
-
 // Linking the set that is the current member of pdsets to the record types of
 // one owner word: the sets and the error codes of the steps.
 struct RecordTypeLinkSteps {
@@ -503,9 +514,9 @@ void linkRecordTypes(const RecordTypeLinkSteps& steps, const PDS_LINKLIST& list)
 
 void DL_PDSSETIDX() {
     NamedRecord record{};
-    ObjectText object{"pdsetidx", record.head.name.ref(), {}, {}};
     CountedString<80> areaPath;
     PDS_LINKLIST owning, members;
+    ObjectText object{"pdsetidx", record.head.name.ref(), {}, {}, &owning, &members};
     while (DL_ISWORD("$OWNER")) {
         if (DL_TOKEN == "PDASET") DL_RESTOFLINE(areaPath.ref());
         else if (DL_TOKEN == "PDRFROM") DL_PDSLINKADD(owning);
@@ -514,8 +525,7 @@ void DL_PDSSETIDX() {
     }
     readNamedFields(SET_FIELDS, record, object);
     DL_REPOBJECT(1, "pdsetidx", record.head.name.view());
-    reportIgnoredLinks("PDRFROM", owning);
-    reportIgnoredLinks("PDRTO", members);
+    reportHeldLinks(object);
 
     const bool fresh = newSchema();
     if (DBCHECKX(FMSK("pdsets", dmlBuffer(record.head.name)), DB_OKNOTFOUND, fresh ? 305 : 325) == DBS_OK) {

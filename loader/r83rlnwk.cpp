@@ -5,6 +5,14 @@
 // relations that the walk did not reach.
 #include "loader/r83rlnwk.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "designdb/dml.h"
 #include "loader/LOADREP.h"
 #include "loader/LineText.h"
@@ -19,6 +27,39 @@ namespace {
 constexpr uint16_t LAST_SLOT = 255;
 const base::StatusSet SLOT_TESTED{0, 25};
 
+// A set of synonyms, looked up by the text of a counted string.
+using Synonyms = std::set<std::string, std::less<>>;
+
+// What the finished walks of one relation of this group have left. A walk of
+// a relation reads the name stack only where a SUP or CUR relation of at most
+// one source, the relation or one below it, tests whether a field's synonym is
+// on it (a RAW relation pushes a synonym only when it is not there, which
+// leaves the same synonyms on the stack either way). The walk therefore
+// depends on the database and on which of those tested synonyms are on the
+// stack, and nothing else; and a finished walk leaves every link, data item and
+// new type and name it makes in the database, so that a second walk with the
+// same tested synonyms on the stack finds all of them there and changes
+// nothing. It is passed over: relations that share derivations are walked
+// once for each such set of synonyms rather than once for each path.
+//
+// A second walk would claim save slots too, as many levels deep as the first
+// one (or fewer, as the OPT relations that the first linked are not walked
+// again), and end the load when they run out. It is passed over only when the
+// slots that the first walk went down to are free from the level it would
+// begin at.
+struct WalkedRelation {
+    Synonyms tested;                         // the synonyms its walks and those below test
+    std::unordered_set<std::string> stacks;  // the tested synonyms on the stack, one per finished walk
+    int32_t height = 0;                      // the save slots that a walk of it claims, at most
+};
+// By relation: its type letter and stored name (the RLNTYPE key, unique).
+std::unordered_map<std::string, WalkedRelation> walkedRelations;
+bool walkEveryPath = false;
+// The save slots of the walk: the number of levels holding one, and the slot
+// that the first of them holds (0 before any is claimed); the levels claim
+// the slots above it in turn.
+int32_t slotLevels = 0;
+int32_t firstSlot = 0;
 
 DBMS_STATUS check(DBMS_STATUS status, const base::StatusSet& accepted, int16_t code) {
     return base::DBCHECKX(status, accepted, code);
@@ -40,18 +81,77 @@ void DL_RLNNEWITEM(RelationName& synonym) {
 
 // What one walk level knows of its relation.
 struct Level {
-    char type;              // its type letter when reached
-    RelationName name;      // its stored name
+    char type;              // its type letter (C once it has ended a path as SUP)
+    RelationName name;      // its stored name (the new one when it was renamed)
     int32_t sources = 0;    // members of its RLNFROM occurrence
+    Synonyms tested;        // the synonyms this level and those below test
+    int32_t height = 0;     // the save slots this level and those below claim, at most
 };
+// The level that called the current walk (none for a RAW relation's walk).
+Level* levelAbove = nullptr;
+
+std::string relationKey(const Level& level) {
+    std::string key(1, level.type);
+    key += level.name.view();
+    return key;
+}
+
+// The synonyms of `tested` that are on the name stack, in byte order, each
+// with its length in front.
+std::string stackPart(const Synonyms& tested) {
+    std::vector<std::string_view> names;
+    for (const STACK_NODE* n = DL_STACKTOP; n != DL_TREENIL; n = n->below)
+        if (tested.count(n->name.view())) names.push_back(n->name.view());
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (std::string_view name : names) {
+        text += char(name.size());
+        text += name;
+    }
+    return text;
+}
+
+// What a walk hands to the level that called it: the synonyms it tests and
+// the save slots it claims.
+void tellAbove(const Synonyms& tested, int32_t height) {
+    if (!levelAbove) return;
+    levelAbove->tested.insert(tested.begin(), tested.end());
+    if (height > levelAbove->height - 1) levelAbove->height = height + 1;
+}
+
+// True when a finished walk of the relation had the same tested synonyms on
+// the stack and the slots it claimed are free from this level on.
+bool walkedBefore(const Level& level) {
+    if (walkEveryPath) return false;
+    auto it = walkedRelations.find(relationKey(level));
+    if (it == walkedRelations.end()) return false;
+    const WalkedRelation& walked = it->second;
+    if (walked.height > 0 && (firstSlot == 0 || firstSlot + slotLevels + walked.height - 1 > LAST_SLOT))
+        return false;
+    if (!walked.stacks.count(stackPart(walked.tested))) return false;
+    tellAbove(walked.tested, walked.height);
+    return true;
+}
+
+// Keeps the finished walk of the level's relation (under its type and name as
+// they are now) and tells the level above.
+void walkFinished(const Level& level) {
+    auto [it, first] = walkedRelations.try_emplace(relationKey(level));
+    WalkedRelation& walked = it->second;
+    walked.tested.insert(level.tested.begin(), level.tested.end());
+    walked.stacks.insert(stackPart(walked.tested));
+    if (first || level.height < walked.height) walked.height = level.height;
+    tellAbove(walked.tested, walked.height);
+}
 
 // Links the synonym of one field entry to the relation R (the current owner of
 // RLNTO, the current member of RLNREFS).
-void linkField(RLN_GROUP& g, const Level& level) {
+void linkField(RLN_GROUP& g, Level& level) {
     RelationName synonym, role;
     DL_SPLITROLE(g.entry.name, synonym, role);
     if (synonym.empty()) return;  // "{..." names no synonym
     const bool several = level.type == 'O' || level.sources >= 2;
+    if (!several && level.type != 'R') level.tested.emplace(synonym.view());
     const bool onStack = DL_NAMEONSTACK(synonym);
     const bool linked = level.type == 'R' || several || !onStack;
     if (linked) {
@@ -90,26 +190,36 @@ void linkFields(RLN_GROUP& g, Level& level) {
 }
 
 // Walks each of the `derived` relations of R in turn, R being kept in a save
-// slot of this level meanwhile.
+// slot of this level meanwhile. After each walk the derived relation, the
+// owner of RLNTO again, is held as the owner of RLNFROM while R is restored,
+// and made R's current member of RLNTO from there: the next one is then one
+// step away, however many came before it.
 void walkDerived(RLN_GROUP& g, int32_t derived) {
     check(FFM(RLNTO.view()), DB_OK, 5070);
     uint16_t slot = DL_SLOTCLAIM();
+    if (firstSlot == 0) firstSlot = slot;
+    ++slotLevels;
     check(DML_SAVEOWNER(RLNTO.view(), &slot), DB_OK, 5200);
     NamePair down(RLNTO.view(), RLNTO.view());
+    NamePair hold(RLNFROM.view(), RLNTO.view());
+    NamePair back(RLNTO.view(), RLNFROM.view());
     for (int32_t i = 1; i <= derived; ++i) {
         check(SOM(down.view()), DB_OKNOTFOUND, 5080);
         DL_RLNWALK(g);
+        check(DML_OWNERFROMOWNER(hold.view()), DB_OKNOTFOUND, 5210);
         check(DML_RESTOREOWNER(RLNTO.view(), &slot), DB_OK, 5220);
-        for (int32_t j = 1; j < i; ++j) check(FNM(RLNTO.view()), DB_OK, 5230);
+        check(SMO(back.view()), DB_OK, 5230);
         check(FNM(RLNTO.view()), DB_OKNOTFOUND, 5100);
     }
     DL_SLOTRELEASE(slot);
+    --slotLevels;
 }
 
 // R ends a derivation path: a SUP relation becomes CUR, under a new name when
 // a CUR relation of its name exists. Its node is the one it was stored under,
-// found by its reference number, whatever name it was stored under.
-void endOfPath(RLN_GROUP& g) {
+// found by its reference number, whatever name it was stored under. The level
+// takes R's new type and name.
+void endOfPath(RLN_GROUP& g, Level& level) {
     NamePair typeOfOwner(RLNSET.view(), RLNTO.view());
     check(GFO(typeOfOwner.view(), dmlBuffer(DL_KEYTYPE)), DB_OK, 5250);
     if (DL_KEYTYPE != 'S') return;
@@ -121,6 +231,7 @@ void endOfPath(RLN_GROUP& g) {
     TREE_NODE* node = DL_RLNREFVALUE(r.reference, reference) ? DL_TREEINDEXED(reference) : DL_TREENIL;
     if (node != DL_TREENIL) node->lookupType = 'C';
     DL_KEYTYPE = 'C';
+    level.type = 'C';
     if (check(DML_PUTOWNERFIELD(typeOfOwner.view(), dmlBuffer(DL_KEYTYPE)), DB_OKDUPLICATE, 5260) !=
         DBS_DUPLICATE)
         return;
@@ -130,6 +241,7 @@ void endOfPath(RLN_GROUP& g) {
     DL_RLNNEWNAME(g);
     r.type = 'C';
     check(DML_PUTOWNER(RLNTO.view(), dmlBuffer(r)), DB_OK, 5280);
+    level.name = r.name;
     if (node == DL_TREENIL) return;
     node->name2 = r.name;
     node->hasName2 = true;
@@ -168,7 +280,13 @@ void sweepNode(RLN_GROUP& g, const TREE_NODE& node) {
 
 }  // namespace
 
+void setWalkEveryPath(bool on) { walkEveryPath = on; }
+
 void DL_RLNWALKRAW(RLN_GROUP& g) {
+    walkedRelations.clear();
+    levelAbove = nullptr;
+    slotLevels = 0;
+    firstSlot = 0;
     DBMS_STATUS st = check(FFM(RLNBACK.view()), DB_OKNOTFOUND, 400);
     while (st == DBS_OK) st = check(DML_REMOVEMEMBER(RLNBACK.view()), DB_OKNOTFOUND, 410);
     for (TREE_NODE* node = DL_RAWCHAIN; node != DL_TREENIL; node = node->rawNext) {
@@ -177,6 +295,7 @@ void DL_RLNWALKRAW(RLN_GROUP& g) {
         check(DML_SETOWNER(RLNTO.view()), DB_OKNOTFOUND, 430);
         DL_RLNWALK(g);
     }
+    std::unordered_map<std::string, WalkedRelation>().swap(walkedRelations);
 }
 
 void DL_RLNWALK(RLN_GROUP& g) {
@@ -191,6 +310,7 @@ void DL_RLNWALK(RLN_GROUP& g) {
     Level level;
     level.type = DL_KEYTYPE;
     level.name = DL_KEYNAME;
+    if (walkedBefore(level)) return;
     if (level.type == 'O') {
         NamePair synonymOwner(RLNSYN.view(), RLNTO.view());
         if (check(SMO(synonymOwner.view()), DB_OKNOTFOUND, 5031) == DBS_OK) return;
@@ -200,9 +320,17 @@ void DL_RLNWALK(RLN_GROUP& g) {
     if (hasEntries) linkFields(g, level);
     int32_t derived = 0;
     check(DML_COUNTMEMBERS(RLNTO.view(), &derived), DB_OK, 5050);
-    if (derived > 0) walkDerived(g, derived);
-    else endOfPath(g);
+    if (derived > 0) {
+        Level* const above = levelAbove;
+        levelAbove = &level;
+        level.height = 1;
+        walkDerived(g, derived);
+        levelAbove = above;
+    } else {
+        endOfPath(g, level);
+    }
     if (DL_STACKTOP != stackMark) DL_NAMEPOPTO(stackMark);
+    walkFinished(level);
 }
 
 void DL_SPLITROLE(const RelationName& name, RelationName& synonym, RelationName& role) {

@@ -15,8 +15,14 @@ void DL_RLNWALKRAW(RLN_GROUP& g);
 // The walk of the relation that is the current owner of RLNTO and of every
 // relation derived from it; each level that has derived relations holds its
 // relation in a currency save slot of its own, so a cycle of links ends the
-// load with "RLN derivation tree is too deep" when the slots run out.
+// load with "RLN derivation tree is too deep" when the slots run out. A
+// relation reached again with the same synonyms on the name stack as a walk of
+// it that has finished in this group is marked and not walked again, as that
+// walk would change nothing.
 void DL_RLNWALK(RLN_GROUP& g);
+// For tests: with `on`, every relation is walked again each time a path
+// reaches it, whatever walks of it have finished. Off unless a test sets it.
+void setWalkEveryPath(bool on);
 // An element name split into its synonym (the text before the first "{",
 // without the "_" that end it) and its role (the text within the braces
 // without the "_" at its ends); a name without "{" is all synonym.

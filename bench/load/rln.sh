@@ -4,19 +4,23 @@
 # of four fields) headless into a fresh design database and reports, per case,
 # the time per relation of the load (in-process, without the commit at the end)
 # and of the whole run, and the depth of the relation name tree; then the ratio
-# of the time per relation of the largest random case to the 10,000 one.
+# of the time per relation of the largest random case to the 10,000 one. A
+# "ladder" case (relations that share their derivations, 60 levels in the
+# default case of 121 relations) measures the derivation walk: its time must
+# grow with the relations, not with the 2^levels paths through them.
 # The largest default size is 99,999: reference numbers of relations end at
 # 99999, so the 100,000th relation of a fresh database would end the load with
 # "Reference number overflow".
 # Usage: bench/load/rln.sh [BUILD_DIR] [CASES...]   (a case is N:ORDER or
-#        N:ORDER:SYNONYMS, ORDER sorted or random, SYNONYMS as rln_gen.sh takes
-#        it; default: build 10000:random 10000:sorted 99999:random)
+#        N:ORDER:SYNONYMS, ORDER sorted, random or ladder, SYNONYMS as
+#        rln_gen.sh takes it; default: build 10000:random 10000:sorted
+#        99999:random 121:ladder)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 cases=("$@")
-[ ${#cases[@]} -eq 0 ] && cases=(10000:random 10000:sorted 99999:random)
+[ ${#cases[@]} -eq 0 ] && cases=(10000:random 10000:sorted 99999:random 121:ladder)
 bench=$build/bin/rln_bench
 [ -x "$bench" ] || { echo "no $bench: build first (cmake --build $build)" >&2; exit 1; }
 

@@ -6,11 +6,48 @@
 # "random" in a scrambled order. The fields' synonyms are drawn from SYNONYMS
 # names (default N / 4, at least 500), so that a synonym is a field of about
 # 7N / (2 SYNONYMS) relations.
-# Usage: bench/load/rln_gen.sh N sorted|random [SYNONYMS] > VESKDIF.001
+# ORDER "ladder" writes relations that share their derivations instead: a RAW
+# relation TOP derives the SUP relations L1A and L1B, and each of LkA and LkB
+# derives both L(k+1)A and L(k+1)B, for (N - 1) / 2 levels, each relation with
+# one field of a synonym of its own. Every relation below the first level thus
+# has two sources, and there are 2^levels paths from TOP to the last level.
+# Usage: bench/load/rln_gen.sh N sorted|random|ladder [SYNONYMS] > VESKDIF.001
 set -euo pipefail
-n=${1:?usage: rln_gen.sh N sorted|random [SYNONYMS]}
-order=${2:?usage: rln_gen.sh N sorted|random [SYNONYMS]}
+n=${1:?usage: rln_gen.sh N sorted|random|ladder [SYNONYMS]}
+order=${2:?usage: rln_gen.sh N sorted|random|ladder [SYNONYMS]}
 synonyms=${3:-$(( n / 4 > 500 ? n / 4 : 500 ))}
+if [ "$order" = ladder ]; then
+  awk -v levels=$(( (n - 1) / 2 )) 'BEGIN {
+    ORS = "\r\n"
+    print "V3.2"
+    print "$GROUP RLN BENCH:LADDER"
+    relation("RAW", "TOP", 1)
+    for (k = 1; k <= levels; k++) {
+      relation("SUP", "L" k "A", k + 1)
+      relation("SUP", "L" k "B", k + 1)
+    }
+    print "$GROUPEND"
+    print "$END"
+  }
+  function relation(type, name, below) {
+    print "$RLN " type
+    if (below <= levels) {
+      print "$OWNER RLN RLNTO:SUP.L" below "A"
+      print "$OWNER RLN RLNTO:SUP.L" below "B"
+    }
+    print "%RLNAME " name
+    if (type == "SUP") {
+      print "%RLSTATE 1NF"
+      print "%RLNORMLV 1"
+    }
+    print "$$"
+    print "$RFE"
+    print "$OWNER DSYNONYM F_" name
+    print "%RFKEY K"
+    print "$$"
+  }'
+  exit 0
+fi
 awk -v n="$n" -v order="$order" -v pool="$synonyms" 'BEGIN {
   ORS = "\r\n"
   print "V3.2"

@@ -91,6 +91,13 @@ void expectOverflow(const std::string& lastReference) {
     EXPECT_NE(shown.find("Reference number overflow"), std::string::npos) << shown;
 }
 
+// How often `what` stands in `text`.
+int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
 TEST(RelationWalk, ACycleOfDerivationsEndsTheLoad) {
     WorkDir w;
     w.load("tests/r83/data/RLN_RAW.001");
@@ -117,17 +124,47 @@ TEST(RelationWalk, TwoThousandRelationsInNameOrder) {
     r83test::Result r = w.r83(ALL, {"--memory=1M"});
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string dump = w.dump();
-    auto count = [&](const std::string& what) {
-        int n = 0;
-        for (size_t p = dump.find(what); p != std::string::npos; p = dump.find(what, p + 1)) ++n;
-        return n;
-    };
+    auto count = [&](const std::string& what) { return occurrences(dump, what); };
     // The RAW relations and the S relations; the T relations, which no RAW
     // relation reaches, are gone.
     EXPECT_EQ(count("record RLN "), 2000);
     EXPECT_EQ(count("  RLNSET \"C\""), 1000);  // every S relation ends a path
     EXPECT_EQ(count("  RLNAME \"T"), 0);
     EXPECT_EQ(count("record DITEM "), 1000);
+    EXPECT_EQ(count("set RLNBACK"), 0);
+}
+
+// A ladder of 60 levels: TOP derives L1A and L1B, and each of LkA and LkB
+// derives both L(k+1)A and L(k+1)B (RLNTO links), one field each. The 2^60
+// paths through it are not walked one by one: the load ends (within the
+// runner's time limit) with each relation's synonym linked to it.
+TEST(RelationWalk, ALadderOfSixtyLevelsLoads) {
+    WorkDir w;
+    const int levels = 60;
+    auto relation = [&](const std::string& type, const std::string& name, int below) {
+        std::string r = "$RLN " + type + "\r\n";
+        if (below <= levels)
+            for (const char* side : {"A", "B"})
+                r += "$OWNER RLN RLNTO:SUP.L" + std::to_string(below) + side + "\r\n";
+        r += "%RLNAME " + name + "\r\n";
+        if (type == "SUP") r += "%RLSTATE 1NF\r\n%RLNORMLV 1\r\n";
+        return r + "$$\r\n$RFE\r\n$OWNER DSYNONYM F_" + name + "\r\n$$\r\n";
+    };
+    std::string file = "V3.2\r\n$GROUP RLN LADDER\r\n" + relation("RAW", "TOP", 1);
+    for (int k = 1; k <= levels; ++k)
+        for (const char* side : {"A", "B"}) file += relation("SUP", "L" + std::to_string(k) + side, k + 1);
+    w.write("VESKDIF.001", file + "$GROUPEND\r\n$END\r\n");
+    r83test::Result r = w.r83(ALL);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string dump = w.dump();
+    auto count = [&](const std::string& what) { return occurrences(dump, what); };
+    EXPECT_EQ(count("record RLN "), 2 * levels + 1);
+    EXPECT_EQ(count("record DITEM "), 2 * levels + 1);
+    // No relation has an RLNFROM source, so each is linked to its synonym
+    // through RAWSYN: the synonym is never on the stack of a path above it.
+    EXPECT_EQ(count("set RAWSYN owner"), 2 * levels + 1);
+    EXPECT_EQ(count("set RLNSYN owner"), 0);
+    EXPECT_EQ(count("  RLNSET \"C\""), 2);  // L60A and L60B end the paths
     EXPECT_EQ(count("set RLNBACK"), 0);
 }
 

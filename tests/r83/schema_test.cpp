@@ -24,6 +24,7 @@ const char* const LIMITS = "tests/r83/data/SCHEMAX.001";
 const char* const HEADS = "tests/r83/data/SCHEMAHD.001";
 const char* const SHARED_AREA = "tests/r83/data/SCHEMAAR.001";
 const char* const EMPTY_PATHS = "tests/r83/data/SCHEMAEP.001";
+const char* const LINKS_FIRST = "tests/r83/data/SCHEMALK.001";
 
 // Kinds-screen keys for the schema mode (field 8).
 const char* const MODE_M = "{F9}{F9}";
@@ -62,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Empty "$OWNER" paths beside an area and a record type without a
         // name: an empty area path links no area, an empty owning or member
         // path is a link exception; the member path that names one is linked.
-        LoadCase{"schema_empty_paths", {{EMPTY_PATHS, MODE_M}}}),
+        LoadCase{"schema_empty_paths", {{EMPTY_PATHS, MODE_M}}},
+        // A set with 22 owning and 21 member record type paths, then 62 extra
+        // field lines: the three link lines passed over, read first, are
+        // reported first, and then the two extension lines ignored.
+        LoadCase{"schema_links_first", {{LINKS_FIRST, MODE_M}}}),
     r83test::loadCaseName);
 
 // Overwrite only loads an existing schema as create-and-overwrite does.
