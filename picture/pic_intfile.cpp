@@ -21,7 +21,15 @@ PicTextFile intfile;
 // Fields of the current line start at its third character; a line shorter than
 // that has only empty fields.
 const char* firstField() {
-    return std::strlen(pic_line) >= 2 ? pic_line + 2 : pic_line + std::strlen(pic_line);
+    if (!pic_line[0]) return pic_line;
+    return pic_line[1] ? pic_line + 2 : pic_line + 1;
+}
+
+// The position of the field after the one at p: after the next comma, or the
+// end of the line.
+const char* afterField(const char* p) {
+    while (*p && *p != ',') ++p;
+    return *p ? p + 1 : p;
 }
 
 // Copies a text field of at most `max` characters, without the line end when
@@ -46,9 +54,8 @@ int32_t restOfLine(const char* p, char* out, int32_t max, int32_t room) {
 }
 
 int32_t longField(const char*& p) {
-    int32_t v = pic_atol(p);
-    char skip[PIC_LINE_MAX + 1];
-    p = pic_next_field(p, skip, PIC_LINE_MAX);
+    int32_t v = 0;
+    p = afterField(pic_scan_long(p, v));
     return v;
 }
 
@@ -74,11 +81,10 @@ int pic_next_line() {
 
 void pic_parse_title(PicTitle& t) {
     const char* p = firstField();
-    char skip[PIC_LINE_MAX + 1];
     t.xFactor = float(pic_atof(p));
-    p = pic_next_field(p, skip, PIC_LINE_MAX);
+    p = afterField(p);
     t.yFactor = float(pic_atof(p));
-    p = pic_next_field(p, skip, PIC_LINE_MAX);
+    p = afterField(p);
     t.rotate = shortField(p);
     t.pages = shortField(p);
     p = textField(p, t.name, PIC_TEXT_MAX);

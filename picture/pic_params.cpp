@@ -194,13 +194,20 @@ const char* pic_next_field(const char* pos, char* field, int max) {
     return *pos ? pos + 1 : pos;
 }
 
-int32_t pic_atol(const char* p) {
+const char* pic_scan_long(const char* p, int32_t& value) {
     while (isSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     uint32_t v = 0;
     while (isDigit(*p)) v = v * 10u + uint32_t(*p++ - '0');
-    return int32_t(negative ? 0u - v : v);
+    value = int32_t(negative ? 0u - v : v);
+    return p;
+}
+
+int32_t pic_atol(const char* p) {
+    int32_t v = 0;
+    pic_scan_long(p, v);
+    return v;
 }
 
 double pic_atof(const char* p) {

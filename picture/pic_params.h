@@ -83,6 +83,8 @@ const char* pic_next_field(const char* pos, char* field, int max);
 // Integer of a field: leading white space, optional sign, digits; stops at the
 // first other character; wraps modulo 2^32.
 int32_t pic_atol(const char* p);
+// The same, and the position where the reading stopped.
+const char* pic_scan_long(const char* p, int32_t& value);
 // Real of a field: sign, digits, decimal point, exponent; 0 when none.
 double pic_atof(const char* p);
 

@@ -28,7 +28,10 @@ public:
     bool seek(uint32_t pos);
 
 private:
-    int next();   // next byte, or -1 at the end (or at a Ctrl-Z)
+    bool refill();   // the next piece of the file; false at its end
+    // Takes the buffered bytes into line[n..limit) up to the line feed or a
+    // Ctrl-Z; true when the line is complete.
+    bool takeBuffered(char* line, int32_t& n, int32_t limit, bool& any);
 
     uint16_t handle_ = 0;
     bool open_ = false;

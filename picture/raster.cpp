@@ -5,6 +5,7 @@
 
 #include "picture/pic_intfile.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -80,6 +81,40 @@ bool walkRange(const Walk& w, int64_t minorLo, int64_t minorHi, int64_t& iLo, in
     return true;
 }
 
+// The dots of `count` steps of a walk from (major, minor) with decision d,
+// every one of them in the band: the walk moves a row pointer and a dot
+// instead of computing and checking each dot's place.
+void walkInside(int64_t major, int64_t minor, int64_t count, int64_t d, int64_t up,
+                int64_t flat, int step, bool xMajor, uint16_t mask) {
+    const PicBand& b = s.band;
+    const std::ptrdiff_t bpr = b.bytesPerRow;
+    if (xMajor) {   // major = x, minor = y: the row moves on a minor step
+        uint8_t* row = b.raster + (minor - b.bottom) * bpr;
+        const std::ptrdiff_t rowStep = step > 0 ? bpr : -bpr;
+        for (int64_t i = 0; i < count; ++i, ++major) {
+            if ((uint16_t(major) & mask) == 0) row[major >> 3] |= uint8_t(0x80u >> (major & 7));
+            if (d > 0) {
+                row += rowStep;
+                d += up;
+            } else {
+                d += flat;
+            }
+        }
+        return;
+    }
+    // major = y, minor = x: the row moves on every step
+    uint8_t* row = b.raster + (major - b.bottom) * bpr;
+    for (int64_t i = 0; i < count; ++i, ++major, row += bpr) {
+        if ((uint16_t(major) & mask) == 0) row[minor >> 3] |= uint8_t(0x80u >> (minor & 7));
+        if (d > 0) {
+            minor += step;
+            d += up;
+        } else {
+            d += flat;
+        }
+    }
+}
+
 void walkClipped(const Walk& w, int64_t majorLo, int64_t majorHi, int64_t minorLo,
                  int64_t minorHi, uint16_t mask) {
     const int64_t D = w.steps, m = w.minorDiff;
@@ -98,6 +133,17 @@ void walkClipped(const Walk& w, int64_t majorLo, int64_t majorHi, int64_t minorL
     int64_t major = w.major0 + iLo;
     int64_t minor = w.minor0 + (w.step > 0 ? k : -k);
     const int64_t up = 2 * m - 2 * D, flat = 2 * m;
+    if (small) {
+        // The minor coordinate at the last step: when both ends lie in the
+        // window, every dot between does, and the walk needs no dot checks.
+        const int64_t kEnd = (2 * m * iHi + D - 1) / (2 * D);
+        const int64_t minorEnd = w.minor0 + (w.step > 0 ? kEnd : -kEnd);
+        auto inside = [&](int64_t v) { return v >= minorLo && v <= minorHi; };
+        if (inside(minor) && inside(minorEnd)) {
+            walkInside(major, minor, iHi - iLo + 1, d, up, flat, w.step, w.xMajor, mask);
+            return;
+        }
+    }
     for (int64_t i = iLo; i <= iHi; ++i) {
         if ((uint16_t(major) & mask) == 0) {
             if (w.xMajor) setDot(major, minor);

@@ -6,8 +6,9 @@
 # it can have). Reports pages per second and the cost of one more band per
 # page, beside Ghostscript rendering the same lines, written as PostScript, to
 # its PCL device (ljet4) at 300 and its 24-pin device (necp6) at 180 dots an
-# inch, when gs is installed; and the host write calls a page takes (with
-# strace, when it is installed).
+# inch, when gs is installed; W5's time beside Ghostscript's for one page of
+# 1,000 to 100,000 vectors in 1, 4 and 16 bands; and the host write calls a
+# page takes (with strace, when it is installed).
 # Usage: bench/picture/run.sh [BUILD_DIR] [PAGES]   (default: build 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -50,9 +51,9 @@ hardware PIN24 1488 30 24 0 180 "E0,2,27,64" "E1,2,27,64" "E5,1,12" "E4,3,27,42,
 python3 "$root/bench/picture/gen.py" INT 1.0 "$pages" > "$work/PCL.INT"
 python3 "$root/bench/picture/gen.py" INT 0.6 "$pages" > "$work/PIN24.INT"
 
-# run_w5 printer width rows-per-page pins bands-wanted
+# run_w5 printer width rows-per-page pins bands-wanted [INT-FILE]
 run_w5() {
-  local printer=$1 width=$2 hr=$3 pins=$4 want=$5
+  local printer=$1 width=$2 hr=$3 pins=$4 want=$5 int=${6:-$1.INT}
   local bpr=$(( (width + 7) / 8 )) line rows bands
   if [ "$pins" -gt 0 ]; then line=$(( pins / 8 * width + 3 + 2 )); else line=$(( width / 8 + 8 )); fi
   rows=$(( (hr + want - 1) / want ))
@@ -67,10 +68,10 @@ run_w5() {
   bands=$(( (hr + rows - 1) / rows ))
   local memory=$(( line + 2048 + rows * bpr ))
   printf 'PL 070\r\nPO %s,A,OUT.BIN\r\n' "$printer" > "$work/sys/PARAMS.DAT"
-  (cd "$work" && "$w5" --keys= --memory=$memory sys "$printer.INT" >/dev/null 2>&1) ||
+  (cd "$work" && "$w5" --keys= --memory=$memory sys "$int" >/dev/null 2>&1) ||
     { echo "W5 failed on $printer with $memory bytes" >&2; exit 1; }
   local t
-  t=$(cd "$work" && best_of_5 "$w5" --keys= --memory=$memory sys "$printer.INT")
+  t=$(cd "$work" && best_of_5 "$w5" --keys= --memory=$memory sys "$int")
   echo "$bands $t"
 }
 
@@ -110,6 +111,27 @@ w0=$(cd "$work" && best_of_5 "$w5" --keys= sys EMPTY.INT)
 echo "$pages pages of 10,000 vectors and 2,000 texts each; best of five runs; W5 empty page ${w0}s"
 report "PCL page printer, A4 at 300 dots an inch (2480 x 3500 dots)" 2480 3500 0 PCL ljet4 300
 report "24-pin printer, A4 at 180 dots an inch (1488 x 2100 dots)" 1488 2100 24 PIN24 necp6 180
+
+# W5 beside Ghostscript by the size of the drawing: one PCL page of 1,000,
+# 10,000 and 100,000 vectors (and a fifth as many texts) in 1, 4 and 16
+# bands, and W5's time as a share of Ghostscript's.
+if command -v gs >/dev/null; then
+  echo "One PCL page by size: W5's time as a share of Ghostscript's (ljet4 -r300)"
+  printf '  %6s %8s %9s %9s %7s\n' bands vectors "W5 s" "gs s" ratio
+  for vectors in 1000 10000 100000; do
+    texts=$(( vectors / 5 ))
+    python3 "$root/bench/picture/gen.py" INT 1.0 1 "$vectors" "$texts" > "$work/SIZE.INT"
+    python3 "$root/bench/picture/gen.py" PS 1.0 1 "$vectors" "$texts" > "$work/size.ps"
+    g=$(best_of_5 gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=ljet4 -r300 -sOutputFile="$work/gs.out" "$work/size.ps")
+    for want in 1 4 16; do
+      read -r bands t < <(run_w5 PCL 2480 3500 0 "$want" SIZE.INT)
+      printf '  %6d %8d %9.3f %9.3f %7.2f\n' "$bands" "$vectors" "$t" "$g" \
+        "$(awk -v t="$t" -v g="$g" 'BEGIN { print t / g }')"
+    done
+  done
+else
+  echo "W5 beside Ghostscript by size: not measured (gs is not installed)"
+fi
 
 # Host write calls per page: W5 prints to a file through DOS, which holds
 # what is written and gives it to the host in large pieces (counted with

@@ -15,6 +15,16 @@
 // the program on stderr, as it says the bytes of the writes that came back
 // short. A host device or pipe opened by name reads as ended
 // after 1 MiB.
+//
+// Reads of a host file come from a read-ahead of the handle: the programs
+// read in small pieces, and each host read is a system call. The handle
+// keeps its own position while it reads ahead; a seek that stays within
+// what it holds moves only that position. A write, a truncation or a seek
+// outside puts the host file's position where the program stands and drops
+// what was read ahead, and a write through any handle of the same file
+// drops the read-ahead of every handle of it, so that each reads what was
+// written. A file that another program changes is seen as it was when the
+// handle read ahead, up to 64 KiB beyond the position.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -44,6 +54,9 @@ constexpr size_t FILE_BUFFER = 256 * 1024;
 // not keep a program reading for ever.
 constexpr uint64_t DEVICE_READ_LIMIT = 1 << 20;
 
+// Bytes a handle of a host file reads ahead.
+constexpr uint32_t READ_AHEAD = 64 * 1024;
+
 struct Handle {
     bool open = false;
     int fd = -1;          // host file, or -1 for a device
@@ -65,20 +78,129 @@ struct FileBuffer : detail::WriteBuffer {
     std::string why;        // the cause of the last of them
 };
 
+// What a handle of a host file has read ahead. While `tracking`, the program
+// stands at `pos`, whatever the host file's own position, and `data` holds
+// the file's bytes from `start` on (`length` of them); otherwise the host
+// file's position is the program's and nothing is held.
+struct ReadAhead {
+    std::vector<uint8_t> data;   // READ_AHEAD bytes once the handle reads
+    bool tracking = false;
+    uint64_t pos = 0;
+    uint64_t start = 0;
+    uint32_t length = 0;
+    bool identified = false;     // dev and ino are known
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
 struct State {
     Handle handles[MAX_HANDLES];
     FileBuffer pending[MAX_HANDLES];  // what each handle has written and not yet the host
+    ReadAhead ahead[MAX_HANDLES];     // what each handle has read and the program not yet
     std::vector<std::string> lost;    // bytes that never reached their file, for the end
     std::string conLine;  // the rest of a line read from CON
 };
 State s;
+
+// Whether the host file of handle i is known by its device and inode (asked
+// of the host once per handle), to tell the handles of one file.
+bool identify(int i) {
+    ReadAhead& a = s.ahead[i];
+    struct stat st;
+    if (!a.identified && fstat(s.handles[i].fd, &st) == 0) {
+        a.identified = true;
+        a.dev = st.st_dev;
+        a.ino = st.st_ino;
+    }
+    return a.identified;
+}
+
+// The file of handle i is written or cut: every handle of that file forgets
+// what it read ahead (keeping its position), so that its next read finds
+// the file as it is now.
+void forgetReadAhead(int i) {
+    bool any = false;
+    for (int j = 0; j < MAX_HANDLES; ++j) any = any || s.ahead[j].length > 0;
+    if (!any) return;
+    for (int j = 0; j < MAX_HANDLES; ++j) {
+        ReadAhead& a = s.ahead[j];
+        if (a.length == 0) continue;
+        // A handle whose file cannot be told forgets too: that costs a read.
+        if (j == i || !identify(i) || !identify(j) ||
+            (a.dev == s.ahead[i].dev && a.ino == s.ahead[i].ino))
+            a.length = 0;
+    }
+}
+
+// Puts the host file's position of handle i where the program stands and
+// stops reading ahead; false (errno set) when the host cannot move there.
+bool stopReadAhead(int i) {
+    ReadAhead& a = s.ahead[i];
+    if (!a.tracking) return true;
+    a.length = 0;
+    if (lseek(s.handles[i].fd, off_t(a.pos), SEEK_SET) < 0) return false;
+    a.tracking = false;
+    return true;
+}
+
+// Copies what handle i holds from the program's position on, at most n
+// bytes; returns how many.
+uint32_t takeReadAhead(ReadAhead& a, uint8_t* out, uint32_t n) {
+    if (a.pos < a.start || a.pos >= a.start + a.length) return 0;
+    uint32_t k = uint32_t(std::min<uint64_t>(n, a.start + a.length - a.pos));
+    std::memcpy(out, a.data.data() + (a.pos - a.start), k);
+    a.pos += k;
+    return k;
+}
+
+// Reads n bytes of host file i from where the program stands, through its
+// read-ahead, with one host read at most: fewer bytes only at the end of the
+// file, and on an error none, with the position where it was.
+CountResult readHostFile(int i, uint8_t* out, uint32_t n) {
+    ReadAhead& a = s.ahead[i];
+    const int fd = s.handles[i].fd;
+    if (!a.tracking) {
+        off_t here = lseek(fd, 0, SEEK_CUR);
+        if (here < 0) return CountResult{errnoToDos(), 0};
+        a.tracking = true;
+        a.pos = uint64_t(here);
+        a.length = 0;
+    }
+    const uint64_t from = a.pos;
+    uint32_t done = takeReadAhead(a, out, n);
+    if (done == n) return CountResult{OK, done};
+    ssize_t got;
+    if (n - done >= READ_AHEAD) {   // a large read goes straight to the caller
+        got = pread(fd, out + done, n - done, off_t(a.pos));
+        if (got > 0) {
+            done += uint32_t(got);
+            a.pos += uint64_t(got);
+        }
+    } else {
+        a.data.resize(READ_AHEAD);
+        a.start = a.pos;
+        a.length = 0;
+        got = pread(fd, a.data.data(), READ_AHEAD, off_t(a.pos));
+        if (got > 0) {
+            a.length = uint32_t(got);
+            done += takeReadAhead(a, out + done, n - done);
+        }
+    }
+    if (got < 0) {
+        a.pos = from;
+        return CountResult{errnoToDos(), 0};
+    }
+    return CountResult{OK, done};
+}
 
 // Writes what handle i holds. When it cannot and `mustEmpty` (the handle is
 // closed or moved, so the bytes can no longer go where they belong), they
 // are dropped and said at the end; false then.
 bool settle(int i, bool mustEmpty) {
     FileBuffer& b = s.pending[i];
-    if (b.held() == 0 || b.flush(s.handles[i].fd)) return true;
+    if (b.held() == 0) return true;
+    forgetReadAhead(i);
+    if (b.flush(s.handles[i].fd)) return true;
     if (!mustEmpty) return true;
     s.lost.push_back(s.handles[i].host + ": " + std::to_string(b.held()) +
                      " bytes could not be written (" + b.cause() + ")");
@@ -214,6 +336,7 @@ std::vector<std::string> stopFiles() {
             if (::close(h.fd) != 0) s.lost.push_back(h.host + ": " + std::strerror(errno));
         }
         h = Handle{};
+        s.ahead[i] = ReadAhead{};
     }
     return std::move(s.lost);
 }
@@ -246,7 +369,9 @@ HandleResult create(const std::string& name, uint8_t attr) {
     h.fd = fd;
     h.hostDevice = stream;
     h.host = r.host;
-    return addHandle(h);
+    HandleResult made = addHandle(h);
+    if (made.err == OK) forgetReadAhead(made.handle);   // the file was cut
+    return made;
 }
 
 HandleResult open(const std::string& name, uint8_t mode) {
@@ -291,6 +416,7 @@ uint16_t close(uint16_t handle) {
         written = false;
     }
     *h = Handle{};
+    s.ahead[handle] = ReadAhead{};
     return written ? OK : ERR_WRITE_FAULT;
 }
 
@@ -312,7 +438,8 @@ CountResult read(uint16_t handle, void* buf, uint32_t n) {
         s.conLine.erase(0, k);
         return CountResult{OK, k};
     }
-    if (h->hostDevice) n = uint32_t(std::min<uint64_t>(n, DEVICE_READ_LIMIT - h->deviceRead));
+    if (!h->hostDevice) return n == 0 ? CountResult{OK, 0} : readHostFile(handle, static_cast<uint8_t*>(buf), n);
+    n = uint32_t(std::min<uint64_t>(n, DEVICE_READ_LIMIT - h->deviceRead));
     if (n == 0) return CountResult{OK, 0};
     ssize_t got = ::read(h->fd, buf, n);
     if (got < 0) return CountResult{errnoToDos(), 0};
@@ -345,6 +472,10 @@ CountResult write(uint16_t handle, const void* buf, uint32_t n) {
         }
         return CountResult{OK, done};
     }
+    // The bytes go where the program stands, and no handle of the file keeps
+    // what it read ahead of them.
+    if (!stopReadAhead(handle)) return CountResult{errnoToDos(), 0};
+    forgetReadAhead(handle);
     if (n == 0) {
         // DOS truncates (or extends) the file at the current position.
         if (!settle(handle, true)) return CountResult{ERR_WRITE_FAULT, 0};
@@ -375,6 +506,16 @@ CountResult seek(uint16_t handle, int32_t offset, uint8_t origin) {
     if (!h) return CountResult{ERR_INVALID_HANDLE, 0};
     if (origin > SEEK_FROM_END) return CountResult{ERR_INVALID_FUNCTION, 0};
     if (h->fd < 0 || h->hostDevice) return CountResult{OK, 0};
+    // Within what the handle read ahead only the handle's position moves.
+    ReadAhead& a = s.ahead[handle];
+    if (a.length > 0 && origin != SEEK_FROM_END) {
+        int64_t to = origin == SEEK_FROM_START ? int64_t(uint32_t(offset)) : int64_t(a.pos) + offset;
+        if (to >= int64_t(a.start) && to <= int64_t(a.start + a.length)) {
+            a.pos = uint64_t(to);
+            return CountResult{OK, uint32_t(to)};
+        }
+    }
+    if (!stopReadAhead(handle)) return CountResult{ERR_INVALID_FUNCTION, 0};
     int whence = origin == SEEK_FROM_START ? SEEK_SET : origin == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_END;
     // DOS takes the offset from the start as unsigned 32 bits.
     off_t off = origin == SEEK_FROM_START ? off_t(uint32_t(offset)) : off_t(offset);

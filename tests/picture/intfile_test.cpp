@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "pc/testmachine.h"
 #include "picture/pic_intfile.h"
@@ -59,6 +60,38 @@ TEST_F(IntFileTest, LongLinesAreCutAt149Characters) {
     open("V," + std::string(146, '1') + "\nP\n");   // 148 characters and the line feed
     EXPECT_EQ(pic_next_line(), 'V');
     EXPECT_EQ(pic_next_line(), 'P');
+}
+
+// Lines at the limit, with carriage returns and control characters, across
+// the reader's 512-byte pieces and at the end of the file.
+TEST_F(IntFileTest, LinesAtTheLimitAndAcrossPieces) {
+    const std::string v149 = "V," + std::string(147, '7'), v148 = v149.substr(1);
+    // 21 lines of 24 bytes: the line after them crosses byte 512.
+    std::string fillers;
+    std::vector<std::string> across(21, "V," + std::string(20, '1') + "\n");
+    for (const std::string& l : across) fillers += l.substr(0, 22) + "\r\n";
+    across.insert(across.end(), {"C,1,2,3,4,20,abcdefghijklmnopqrst\n", "P\n"});
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"149 characters and LF", v149 + "\n", {v149, "\n"}},
+        {"149 characters and CR LF", v149 + "\r\n", {v149, "\n"}},
+        {"148 characters, two CRs, LF", v148 + "\r\r\n", {v148 + "\n"}},
+        {"a tab and a CR inside", "V,1\t2\r3\r\n", {"V,1\t23\n"}},
+        {"a line across the pieces", fillers + "C,1,2,3,4,20,abcdefghijklmnopqrst\r\nP\r\n", across},
+        {"Ctrl-Z after a CR", "V,1\r\x1A\nV,2\n", {"V,1"}},
+        {"no line feed at the end", "V,1\nV,9", {"V,1\n", "V,9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.text);
+        std::vector<std::string> got;
+        while (pic_next_line() != PIC_TAG_END) got.emplace_back(pic_line);
+        EXPECT_EQ(got, c.lines);
+    }
 }
 
 TEST_F(IntFileTest, TitleLines) {
