@@ -101,14 +101,30 @@ TEST(Terminal, ATerminalThatCannotShowTheScreenIsRefusedBeforeTheProgramRuns) {
     }
 }
 
-TEST(Terminal, OutputToAFileWithKeysFromTheTerminalSaysSo) {
+// Stdout a file, stdin the terminal: the screen is not shown, the keys are
+// the terminal's keys, read raw and decoded as with the screen (F9's escape
+// sequence is one key, Esc is Esc), and the terminal's modes are as before
+// whatever way the program ends: normally, with an error, by a fault.
+TEST(Terminal, OutputToAFileTakesTheTerminalsKeysAndGivesTheTerminalBack) {
     if (!Tmux::available()) GTEST_SKIP() << "no tmux";
-    pctest::TempDir d;
-    Tmux t("TERM=xterm " + prog() + " echo >" + d.file("out"));
-    ASSERT_TRUE(t.waitFor("the output is not a terminal, so the screen is not shown"));
-    t.keys("'{ENTER}{ESC}' Enter C-d");
-    EXPECT_TRUE(t.waitFor("[ended 0]")) << t.capture();
-    EXPECT_EQ(d.read("out"), "key 1C0D\nkey 011B\n");
+    struct Case { const char* word; const char* keys; const char* out; const char* ended; };
+    const Case cases[] = {
+        {"echo", "F9 a Escape", "key 4300\nkey 1E61\nkey 011B\n", "[ended 0]"},
+        {"error", "", "\n? Error: something broke\n", "[ended 1]"},
+        {"crash", "", "", "[ended 139]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        pctest::TempDir d;
+        Tmux t("stty -g >" + d.file("before") + "; TERM=xterm " + prog() + " " + c.word + " >" +
+               d.file("out") + "; r=$?; stty -g >" + d.file("after") + "; (exit $r)");
+        ASSERT_TRUE(t.waitFor("the output is not a terminal, so the screen is not shown")) << t.capture();
+        EXPECT_EQ(t.capture().find("key script"), std::string::npos) << t.capture();
+        if (*c.keys) t.keys(c.keys);
+        EXPECT_TRUE(t.waitFor(c.ended)) << t.capture();
+        EXPECT_EQ(d.read("out"), c.out);
+        EXPECT_EQ(d.read("after"), d.read("before"));
+    }
 }
 
 TEST(Terminal, ATerminalTooSmallSaysSoOnItsLastRowUntilItIsLargeEnough) {
