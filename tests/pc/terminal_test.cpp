@@ -195,6 +195,31 @@ TEST(Terminal, PollsGoOnAndTheShiftStateLoopWaitsWithoutSpinning) {
     EXPECT_TRUE(w.waitFor("key 3062"));
 }
 
+// A poll with no key typed asks the terminal only when a look is due, so
+// 200,000 polls (BIOS and DOS) cost a few host calls, not one or more each;
+// the key typed after them is still seen. Counted with strace where it runs.
+TEST(Terminal, PollsWithNothingTypedCostNoHostCallEach) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    if (shell("strace -f -o /dev/null true >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no strace";
+    pctest::TempDir d;
+    Tmux t("TERM=xterm strace -f -c -e trace=read,poll,ppoll,select,pselect6 -o " + d.file("calls") + " " +
+           prog() + " poll");
+    ASSERT_TRUE(t.waitFor("polled 0")) << t.capture();
+    t.keys("a");
+    ASSERT_TRUE(t.waitFor("[ended 0]")) << t.capture();
+    EXPECT_NE(t.capture().find("key 1E61"), std::string::npos);
+    // strace -c ends with a line "100.00 seconds usecs calls errors total".
+    std::string calls = d.read("calls");
+    size_t total = calls.rfind(" total");
+    ASSERT_NE(total, std::string::npos) << calls;
+    std::istringstream line(calls.substr(calls.rfind('\n', total) + 1));
+    std::string percent, seconds;
+    long perCall = 0, count = -1;
+    line >> percent >> seconds >> perCall >> count;
+    EXPECT_GE(count, 1) << calls;
+    EXPECT_LT(count, 2000) << calls;
+}
+
 // Every key a sequence of its own, whatever the terminal's description knows:
 // tmux sends xterm's sequences inside a vt100, a Linux console and an xterm
 // alike; the Linux console's F1 and vt100's PF1 come as raw bytes; sequences

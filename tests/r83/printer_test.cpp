@@ -45,7 +45,8 @@ TEST(Printer, AFullDiskShowsTheDialogAndTheRetryPrintsTheWholeReport) {
 // One SIGTERM ends the run at once all the same: rolled back (the database
 // as before), the command ended with it and not waited for (it would sleep
 // for 30 seconds; the run is killed after 10), the bytes it did not get
-// said on stderr.
+// said on stderr. The signal reaches the loader alone (timeout --foreground
+// passes it on to its command only).
 TEST(Printer, OneSignalToStopEndsARunBlockedOnAPrinterCommand) {
     WorkDir w;
     w.load(SAMPLE);
@@ -59,7 +60,7 @@ TEST(Printer, OneSignalToStopEndsARunBlockedOnAPrinterCommand) {
     }
     w.write("VESKDIF.001", volume + "$GROUPEND\r\n$END\r\n");
     r83test::Result r = r83test::runCommand(
-        "cd " + w.path().string() + " && { timeout -s KILL 10 " WB_BIN_DIR "/r83 '--keys={F9}{F9}'"
+        "cd " + w.path().string() + " && { timeout --foreground -s KILL 10 " WB_BIN_DIR "/r83 '--keys={F9}{F9}'"
         " --date=1987-03-10 --date-order=dmy --db=VESK.DES '--lpt1=|sleep 30' -- SYS NOPTR >out 2>err & p=$!;"
         " sleep 1; kill -TERM $p; wait $p; echo rc=$?; }");
     EXPECT_NE(r.out.find("rc=143\n"), std::string::npos) << r.out;
