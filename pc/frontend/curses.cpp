@@ -230,24 +230,26 @@ bool startKeys() {
     raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) return false;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) return false;
     rawUp = 1;
     s = State{};
     s.keysOnly = true;
     // The key strings of the terminal's description, where TERM names one;
     // the common terminals' sequences are known without it.
+    char erase = char(savedModes.c_cc[VERASE]);
     int error = 0;
     if (std::getenv("TERM") && setupterm(nullptr, STDIN_FILENO, &error) == OK) {
-        learnTerminalKeys(char(savedModes.c_cc[VERASE]));
+        learnTerminalKeys(erase);
         del_curterm(cur_term);
+    } else {
+        s.keys.setErase(erase == 8 ? 8 : 127);
     }
-    s.keys.setErase(savedModes.c_cc[VERASE] == 8 ? 8 : 127);
     return true;
 }
 
 void stopKeys() {
     if (!s.keysOnly) return;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
     rawUp = 0;
     s = State{};
 }
