@@ -90,6 +90,7 @@ uint32_t ticks() {
 }
 
 uint64_t monotonicMs() {
+    detail::machineCall();
     frontend::drawWhenDue();  // a program that watches the clock is waiting
     detail::noteActivity();
     using namespace std::chrono;

@@ -35,6 +35,12 @@ void flushPorts();
 // default headless machine, so a stray call in a test does not crash).
 bool running();
 void ensureMachine();
+// A call of the program into the machine (a BIOS service, a far call into
+// the resident manager, a look at the clock): makes sure a machine runs, and
+// a request to stop that came meanwhile ends the program there, as at a DOS
+// call, so that a long run of such calls without DOS calls still stops.
+// Not once the machine is ending (its exit hooks run).
+void machineCall();
 // The machine's own start, headless (it cannot fail), and its end; without
 // `finalSnapshot` no snapshot is written at the end (pc/machine.cpp). The end
 // returns the exit status: the program's, or 1 for a program that ended
@@ -116,6 +122,9 @@ int deviceOf(const std::string& name);
 // ---- Ports (pc/bios/ports.cpp): raw sends used by DOS device handles.
 // Return 0 when done, else the BIOS-style status of the failure.
 bool portWrite(int device, uint8_t ch);
+// Sends `sig` to the process group of each printer or serial command that
+// runs (safe in a signal handler: a request to stop ends them at once).
+void signalCommands(int sig);
 // Checks a --lptN / --comN target; false with a message when it is malformed.
 bool validTarget(const std::string& target, std::string& error);
 

@@ -19,6 +19,7 @@ namespace {
 
 struct State {
     bool running = false;
+    bool finishing = false;   // the exit hooks run
     std::string programName = "test";
     Options options;
     std::vector<std::function<void(int, bool)>> hooks;
@@ -65,6 +66,7 @@ void startHeadless(const Options& o) {
 
 int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     if (!m.running) return exitCode;
+    m.finishing = true;
     auto hooks = std::move(m.hooks);
     m.hooks.clear();
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
@@ -90,6 +92,7 @@ int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     // Said once the terminal is the user's again.
     for (auto& line : lost) std::cerr << m.programName << ": " << line << std::endl;
     m.running = false;
+    m.finishing = false;
     return exitCode;
 }
 
@@ -106,6 +109,11 @@ void ensureMachine() {
     Options o;
     o.keys = "";
     startHeadless(o);
+}
+
+void machineCall() {
+    ensureMachine();
+    if (!m.finishing) frontend::checkStop();
 }
 }  // namespace detail
 

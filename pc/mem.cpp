@@ -129,6 +129,7 @@ void registerFarEntry(FarPtr at, FarEntry entry) {
 }
 
 uint16_t farCall(FarPtr at, uint16_t code, uint16_t dataSegment, const void* args) {
+    detail::machineCall();
     auto it = st().entries.find(linear(at.seg, at.off));
     if (it == st().entries.end()) return 0xFFFF;
     return it->second(code, dataSegment, args);

@@ -35,7 +35,8 @@ uint16_t reserveResident(uint16_t paragraphs);
 using FarEntry = uint16_t (*)(uint16_t code, uint16_t dataSegment, const void* args);
 void registerFarEntry(FarPtr at, FarEntry entry);
 // Calls the routine behind `at`; an address with nothing behind it returns
-// 0xFFFF and changes nothing.
+// 0xFFFF and changes nothing. A call into the machine: a request to stop
+// that came meanwhile ends the program here, before the routine runs.
 uint16_t farCall(FarPtr at, uint16_t code, uint16_t dataSegment, const void* args);
 
 // Heap budget: the free memory the machine reports (--memory, default 16 MiB).

@@ -1,7 +1,7 @@
 // Keyboard BIOS of the PC stand-in: the type-ahead buffer of key pairs, the
 // shift state, and the two key sources: a key script (given with --keys, or
 // stdin when that is not a terminal, read only as far as the program needs),
-// or the terminal through the front end.
+// or the terminal through the front end (whether it shows the screen or not).
 //
 // Waits and polls: a wait for a key (16h function 00h, DOS 07h, 08h, 0Ah)
 // takes the next key, blocking until there is one; a poll (16h function 01h,
@@ -188,12 +188,12 @@ void readStdinScript(bool wait, const std::function<void()>& beforeBlocking = {}
 }
 
 // A poll found the buffer empty: what the source has without waiting comes
-// in (the terminal's keys; the script's keys typed ahead).
+// in (the terminal's keys, when a look at the terminal is due; the script's
+// keys typed ahead).
 void fillForPoll() {
     if (!s.buffer.empty()) return;
     if (s.source == Source::Terminal) {
-        int pair = frontend::terminalKey(false);
-        if (pair >= 0) typed(uint16_t(pair));
+        frontend::pollTerminal();
         return;
     }
     if (s.source == Source::Stdin && !scriptHasKey()) readStdinScript(false);
@@ -266,7 +266,7 @@ void startKeyboard(const Options& o) {
         std::string error;
         parseKeyScript(*o.keys, s.script, error);  // checked when the options were read
         s.source = Source::Script;
-    } else if (frontend::terminalMode()) {
+    } else if (frontend::terminalKeys()) {
         s.source = Source::Terminal;
     } else {
         s.source = Source::Stdin;
@@ -387,7 +387,7 @@ std::optional<uint16_t> peekKey() {
 }
 
 uint8_t shiftState() {
-    detail::ensureMachine();
+    detail::machineCall();
     s.shiftRead = true;
     return s.shift;
 }

@@ -32,6 +32,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,7 +62,7 @@ struct Target {
     uint64_t sent = 0;         // bytes sent so far
     int64_t failed = 0;        // sends failed so far
     int fd = -1;               // the open host file or the pipe into the command
-    std::FILE* pipe = nullptr; // the command's stream (for its end)
+    pid_t command = -1;        // the pipe's command, leader of its own process group
     bool written = false;      // a host write reached the target since it was opened
     bool failing = false;      // the last host write failed: the next send tries again first
     bool cannotOpen = false;   // ... because the target could not be opened
@@ -75,6 +76,10 @@ struct State {
     Target port[5];
 };
 State s;
+
+// The process groups of the commands that run, for a signal handler: a
+// request to stop ends them at once (signalCommands).
+volatile std::sig_atomic_t commandGroup[5] = {0, 0, 0, 0, 0};
 
 const char* const PORT_NAMES[5] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
 
@@ -178,26 +183,51 @@ bool faultActive(const Target& t) {
 // A target whose bytes go to the host (a fault target without a file has none).
 bool hasHost(const Target& t) { return !(t.kind == Kind::Fault && t.path.empty()); }
 
-// Starts a pipe's command with the host's defaults for SIGPIPE and SIGXFSZ,
-// which the machine ignores: a command that writes into a pipe whose reader
-// has gone, or past the size limit, ends as it would anywhere else.
-std::FILE* startCommand(const std::string& command) {
-    const int sigs[2] = {SIGPIPE, SIGXFSZ};
-    struct sigaction dfl {}, machine[2] {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int i = 0; i < 2; ++i) sigaction(sigs[i], &dfl, &machine[i]);
-    std::FILE* pipe = popen(command.c_str(), "we");
-    int error = errno;
-    for (int i = 0; i < 2; ++i) sigaction(sigs[i], &machine[i], nullptr);
-    errno = error;
-    return pipe;
+// Starts a pipe's command, the write end of its stdin in `fd`, with the
+// host's defaults for SIGPIPE and SIGXFSZ, which the machine ignores (a
+// command that writes into a pipe whose reader has gone, or past the size
+// limit, ends as it would anywhere else), in a process group of its own, so
+// that a request to stop the machine can end it and all it started. The
+// command's pid, or -1 with errno set.
+pid_t startCommand(const std::string& command, int& fd) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(ends[0]);
+    if (error != 0) {
+        ::close(ends[1]);
+        errno = error;
+        return -1;
+    }
+    fd = ends[1];
+    return pid;
 }
+
+// The port's index, for its command's process group.
+int indexOf(const Target& t) { return int(&t - s.port); }
 
 bool openHost(Target& t) {
     if (t.kind == Kind::Pipe) {
-        t.pipe = startCommand(t.path);
-        t.fd = t.pipe ? fileno(t.pipe) : -1;
+        t.command = startCommand(t.path, t.fd);
+        if (t.command > 0) commandGroup[indexOf(t)] = t.command;
     } else {
         t.fd = ::open(t.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     }
@@ -247,21 +277,35 @@ int unreadAtEnd(int fd) {
     }
 }
 
+// The end of a pipe's command: waits for it; a run that a request to stop
+// ends does not wait (the request ended the command's process group).
+std::string endCommand(Target& t, bool report) {
+    ::close(t.fd);
+    commandGroup[indexOf(t)] = 0;
+    if (frontend::stopRequested()) return "";
+    int st = 0;
+    pid_t got;
+    while ((got = waitpid(t.command, &st, 0)) < 0 && errno == EINTR) {
+    }
+    if (!report) return "";
+    if (got < 0) return std::strerror(errno);
+    if (WIFSIGNALED(st)) return "the command was ended by signal " + std::to_string(WTERMSIG(st));
+    if (WEXITSTATUS(st) != 0) return "the command ended with status " + std::to_string(WEXITSTATUS(st));
+    return "";
+}
+
 // Closes the host side; with `report`, says why the end went wrong (empty
 // when it went well).
 std::string closeHost(Target& t, bool report) {
     std::string why;
-    if (t.kind == Kind::Pipe && t.pipe) {
-        int unread = report ? unreadAtEnd(t.fd) : 0;
-        int st = pclose(t.pipe);
+    if (t.kind == Kind::Pipe && t.command > 0) {
+        int unread = report && !frontend::stopRequested() ? unreadAtEnd(t.fd) : 0;
+        why = endCommand(t, report);
         if (unread > 0) why = "the command ended leaving " + std::to_string(unread) + " bytes unread";
-        else if (st == -1) why = std::strerror(errno);
-        else if (WIFSIGNALED(st)) why = "the command was ended by signal " + std::to_string(WTERMSIG(st));
-        else if (WEXITSTATUS(st) != 0) why = "the command ended with status " + std::to_string(WEXITSTATUS(st));
     } else if (t.fd >= 0 && ::close(t.fd) != 0) {
         why = std::strerror(errno);
     }
-    t.pipe = nullptr;
+    t.command = -1;
     t.fd = -1;
     return report ? why : std::string();
 }
@@ -341,7 +385,7 @@ uint8_t statusOf(const Target& t) {
 // Entry of the status and initialisation calls: a program that polls a port
 // is waiting for it, so a changed screen is drawn.
 void enterPort() {
-    detail::ensureMachine();
+    detail::machineCall();
     frontend::drawWhenDue();
     detail::noteActivity();
 }
@@ -355,7 +399,10 @@ bool send(Target& t, uint8_t ch) {
         ++t.failed;
         return false;
     }
-    if (hasHost(t) && (!toldOfFailure(t) || !putHost(t, ch))) return false;
+    if (hasHost(t) && (!toldOfFailure(t) || !putHost(t, ch))) {
+        frontend::checkStop();  // a write that a request to stop broke off
+        return false;
+    }
     ++t.sent;
     return true;
 }
@@ -369,11 +416,14 @@ std::string absolute(const std::string& name) {
 // Writes out and closes a target at the end; a message when bytes are lost.
 // A target that failed and was not taken up again by the program is not
 // opened again (a pipe's command is not started once more for the rest).
+// A run that a request to stop ends writes nothing more into a command (it
+// has been ended): what is held for it is said as lost.
 std::string finishTarget(int index, Target& t) {
     std::string lost;
-    if (t.buffer.held() > 0 && (t.failing || !flushHost(t))) {
+    bool stopped = t.kind == Kind::Pipe && frontend::stopRequested();
+    if (t.buffer.held() > 0 && (t.failing || stopped || !flushHost(t))) {
         lost = std::to_string(t.buffer.held()) + " bytes could not be written (" +
-               std::strerror(t.error) + ")";
+               (stopped ? std::string("the run was stopped") : std::strerror(t.error)) + ")";
         t.buffer.drop();
     }
     std::string ended = closeHost(t, true);
@@ -427,6 +477,11 @@ std::vector<std::string> stopPorts() {
 void flushPorts() {
     for (auto& t : ports::s.port)
         if (t.buffer.held() > 0 && !t.failing && !ports::flushHost(t)) t.untold = true;
+}
+
+void signalCommands(int sig) {
+    for (std::sig_atomic_t group : ports::commandGroup)
+        if (group > 0) kill(-pid_t(group), sig);
 }
 
 bool portWrite(int device, uint8_t ch) {

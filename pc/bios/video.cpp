@@ -48,7 +48,7 @@ void startVideo() {
 namespace pc::video {
 
 void setMode(uint8_t) {
-    detail::ensureMachine();
+    detail::machineCall();
     for (auto& r : s.cells)
         for (auto& c : r) blank(c, 0x07);
     s.row = s.col = 0;
@@ -60,7 +60,7 @@ void setMode(uint8_t) {
 ModeInfo getMode() { return ModeInfo{3, COLS, 0}; }
 
 void setCursorShape(uint8_t start, uint8_t end) {
-    detail::ensureMachine();
+    detail::machineCall();
     s.start = start & 0x3F;
     s.end = end & 0x1F;
     changed();
@@ -69,14 +69,14 @@ void setCursorShape(uint8_t start, uint8_t end) {
 CursorInfo getCursor() { return CursorInfo{s.row, s.col, s.start, s.end}; }
 
 void setCursor(uint8_t row, uint8_t col) {
-    detail::ensureMachine();
+    detail::machineCall();
     s.row = row < ROWS ? row : ROWS - 1;
     s.col = col < COLS ? col : COLS - 1;
     changed();
 }
 
 void scrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-    detail::ensureMachine();
+    detail::machineCall();
     if (!clip(top, left, bottom, right)) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = uint8_t(height);
@@ -89,7 +89,7 @@ void scrollUp(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bo
 }
 
 void scrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
-    detail::ensureMachine();
+    detail::machineCall();
     if (!clip(top, left, bottom, right)) return;
     int height = bottom - top + 1;
     if (lines == 0 || lines > height) lines = uint8_t(height);
@@ -104,7 +104,7 @@ void scrollDown(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t 
 Cell readCell() { return s.cells[s.row][s.col]; }
 
 void writeCell(uint8_t ch, uint8_t attr, uint16_t count) {
-    detail::ensureMachine();
+    detail::machineCall();
     int pos = s.row * COLS + s.col;
     for (int i = 0; i < count && pos < ROWS * COLS; ++i, ++pos)
         s.cells[pos / COLS][pos % COLS] = Cell{ch, attr};
@@ -112,7 +112,7 @@ void writeCell(uint8_t ch, uint8_t attr, uint16_t count) {
 }
 
 void writeChar(uint8_t ch, uint16_t count) {
-    detail::ensureMachine();
+    detail::machineCall();
     int pos = s.row * COLS + s.col;
     for (int i = 0; i < count && pos < ROWS * COLS; ++i, ++pos)
         s.cells[pos / COLS][pos % COLS].ch = ch;
@@ -122,7 +122,7 @@ void writeChar(uint8_t ch, uint16_t count) {
 void beep() { frontend::beepTerminal(); }
 
 void teletype(uint8_t ch) {
-    detail::ensureMachine();
+    detail::machineCall();
     frontend::teletypeEcho(ch);
     switch (ch) {
     case 7: beep(); return;

@@ -64,13 +64,11 @@ uint8_t nextChar(uint16_t pair) {
 
 void serviceCall() {
     detail::ensureMachine();
-    frontend::pollTerminal();
     checkBreak();
 }
 
 void pollCall() {
     detail::ensureMachine();
-    frontend::pollTerminal();
     checkBreak();
 }
 
@@ -94,8 +92,11 @@ void setBreakHandler(BreakHandler h) {
 
 BreakHandler breakHandler() { return s.handler; }
 
+// The terminal's keys come in first (when a look is due), so that a Ctrl-C
+// typed there is a break here, between the run time's statements too.
 void checkBreak() {
     detail::noteActivity();  // every DOS call passes here
+    frontend::pollTerminal();
     frontend::checkStop();
     frontend::drawWhenDue();
     if (!breakFlag || s.inHandler) return;

@@ -2,13 +2,21 @@
 // terminal (CP437 shown as Unicode, the 16 PC colours and blink as far as the
 // terminal has them, the cursor visible or hidden by its shape) and reads the
 // terminal's keys as they come, escape sequences whole, for the key decoder
-// (pc/frontend/termkeys.h) to make the pairs a PC keyboard gives.
+// (pc/frontend/termkeys.h) to make the pairs a PC keyboard gives. When the
+// output is not a terminal, the keys alone are read the same way from the
+// terminal on stdin, set raw and without echo for the run, and no screen is
+// drawn.
 #include "pc/frontend/curses.h"
 
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <string>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -17,6 +25,9 @@
 #include "pc/cp437.h"
 #include "pc/detail.h"
 #include "pc/frontend/termkeys.h"
+
+#include <term.h>   // last: its capability macros would clash with the names above
+#undef bell         // the capability, not this front end's bell()
 
 namespace pc::frontend::curses {
 namespace {
@@ -27,11 +38,15 @@ enum class Palette { Mono, Eight, Sixteen };
 
 struct State {
     SCREEN* screen = nullptr;
+    bool keysOnly = false;     // keys from the raw terminal on stdin, no screen
     Palette palette = Palette::Mono;
     termkeys::Keys keys;
+    int pushedBack = -1;       // a byte read too far, to be read again
 };
 State s;
 volatile std::sig_atomic_t up = 0;
+volatile std::sig_atomic_t rawUp = 0;   // stdin's terminal is set raw (keys only)
+struct termios savedModes {};           // its modes before
 
 // How long the bytes of an escape sequence may be apart: an Esc that nothing
 // follows within it is the Esc key.
@@ -110,7 +125,7 @@ namespace {
 
 // The key strings of the terminal's description, and its erase character
 // (what its Backspace key sends).
-void learnTerminalKeys() {
+void learnTerminalKeys(char erase) {
     static const struct { const char* name; uint16_t pair; } named[] = {
         {"kf1", 0x3B00}, {"kf2", 0x3C00}, {"kf3", 0x3D00}, {"kf4", 0x3E00}, {"kf5", 0x3F00},
         {"kf6", 0x4000}, {"kf7", 0x4100}, {"kf8", 0x4200}, {"kf9", 0x4300}, {"kf10", 0x4400},
@@ -123,7 +138,6 @@ void learnTerminalKeys() {
         const char* str = tigetstr(const_cast<char*>(k.name));
         if (str && str != reinterpret_cast<char*>(-1)) s.keys.addTerminalString(str, k.pair);
     }
-    char erase = erasechar();
     s.keys.setErase(erase == 8 ? 8 : 127);
 }
 
@@ -155,7 +169,7 @@ bool start(std::string& why) {
     // whole, so that none it does not know becomes Esc and stray keys.
     keypad(stdscr, FALSE);
     s.keys = termkeys::Keys{};
-    learnTerminalKeys();
+    learnTerminalKeys(erasechar());
     s.palette = choosePalette();
     initPairs(s.palette);
     return true;
@@ -207,9 +221,44 @@ void stop() {
     up = 0;
 }
 
+bool startKeys() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedModes) != 0) return false;
+    struct termios raw = savedModes;
+    // As ncurses' raw mode: every byte as it comes, no echo, no signal keys
+    // (Ctrl-C is a key), no flow control, no translation of the line end.
+    raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_iflag &= tcflag_t(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) return false;
+    rawUp = 1;
+    s = State{};
+    s.keysOnly = true;
+    // The key strings of the terminal's description, where TERM names one;
+    // the common terminals' sequences are known without it.
+    char erase = char(savedModes.c_cc[VERASE]);
+    int error = 0;
+    if (std::getenv("TERM") && setupterm(nullptr, STDIN_FILENO, &error) == OK) {
+        learnTerminalKeys(erase);
+        del_curterm(cur_term);
+    } else {
+        s.keys.setErase(erase == 8 ? 8 : 127);
+    }
+    return true;
+}
+
+void stopKeys() {
+    if (!s.keysOnly) return;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+    rawUp = 0;
+    s = State{};
+}
+
 void restoreFromSignal() {
     if (up) endwin();
     up = 0;
+    if (rawUp) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    rawUp = 0;
 }
 
 namespace {
@@ -220,9 +269,35 @@ void resized() {
     draw();
 }
 
+// The bell of a dropped key, on the screen's terminal (none without one).
+void ring() {
+    if (s.screen) beep();
+}
+
+// Reads one byte of stdin's raw terminal; waits at most `ms` (-1: without
+// end). 0 when none came (or the terminal has gone); -1 when a signal
+// broke the wait off.
+int rawByte(int ms, uint8_t& b) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&p, 1, ms);
+    if (ready < 0) return errno == EINTR ? -1 : 0;
+    if (ready == 0) return 0;
+    ssize_t n = read(STDIN_FILENO, &b, 1);
+    if (n == 1) return 1;
+    if (n < 0 && errno == EINTR) return -1;
+    if (ms < 0) pause();   // the terminal is gone: a wait lasts until a signal ends it
+    return 0;
+}
+
 // Reads one byte of the terminal; waits at most `ms` (-1: without end).
 // 0 when none came; -1 for what is no byte (a resize).
 int nextByte(int ms, uint8_t& b) {
+    if (s.pushedBack >= 0) {
+        b = uint8_t(s.pushedBack);
+        s.pushedBack = -1;
+        return 1;
+    }
+    if (s.keysOnly) return rawByte(ms, b);
     wtimeout(stdscr, ms);
     int c = wgetch(stdscr);
     if (c == ERR) return 0;
@@ -251,7 +326,7 @@ int nextChar(int ms, char32_t& ch) {
         if (got < 0) continue;
         if (got == 0) break;
         if ((b & 0xC0) != 0x80) {   // it starts a character of its own
-            ungetch(b);
+            s.pushedBack = b;
             break;
         }
         bytes += char(b);
@@ -259,7 +334,7 @@ int nextChar(int ms, char32_t& ch) {
     size_t at = 0;
     int32_t u = bytes.size() == length ? cp437::decodeUtf8(bytes, at) : -1;
     if (u < 0) {
-        beep();
+        ring();
         return -1;
     }
     ch = char32_t(u);
@@ -284,7 +359,7 @@ int escapeKey() {
             break;
         }
         if (seq.empty() && ch == 27) {
-            unget_wch(27);   // Esc, and another starts
+            s.pushedBack = 27;   // Esc, and another starts
             return 0x011B;
         }
         seq += ch < 0x80 ? char(ch) : '\x7F';
@@ -294,14 +369,14 @@ int escapeKey() {
             break;
         }
     }
-    beep();
+    ring();
     return -1;
 }
 
 }  // namespace
 
 int key(bool wait) {
-    if (!s.screen) return -1;
+    if (!s.screen && !s.keysOnly) return -1;
     for (;;) {
         char32_t ch = 0;
         int got = nextChar(wait ? -1 : 0, ch);

@@ -5,8 +5,13 @@
 // (pc/frontend/curses.cpp) draws the screen lazily (at key waits, at the end,
 // and at most every 40 ms otherwise: a change made sooner is drawn once 40 ms
 // have passed, at the program's next call into the machine, or in the middle
-// of a sleep) and gives the keys. Also writes the --screen snapshots, and puts
-// the terminal back whatever way the program ends.
+// of a sleep) and gives the keys. Stdin a terminal but stdout not: the keys
+// come from the terminal as they do with the screen, and the output is
+// copied to stdout as headless. The terminal's keys are looked for at most
+// every 30 ms (a look on the host's clock, which costs no system call, says
+// when one is due), so that a program polling the keyboard or a long run of
+// statements costs no host call per poll. Also writes the --screen
+// snapshots, and puts the terminal back whatever way the program ends.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +31,7 @@ namespace {
 
 struct State {
     bool terminal = false;     // ncurses is up
+    bool keys = false;         // the keys come from the terminal (with or without the screen)
     bool dirty = false;
     uint64_t lastDraw = 0;
     uint64_t lastPoll = 0;
@@ -90,6 +96,8 @@ void appendSnapshot(const std::string& file, const std::string& header, const st
 
 bool terminalMode() { return s.terminal; }
 
+bool terminalKeys() { return s.keys; }
+
 bool start(const Options& o, std::string& notice) {
     s = State{};
     s.screenFile = o.screenFile;
@@ -99,11 +107,11 @@ bool start(const Options& o, std::string& notice) {
     notice.clear();
     if (o.keys || !isatty(0)) return true;
     if (!isatty(1)) {
-        notice = "the output is not a terminal, so the screen is not shown; the keys are read "
-                 "from the terminal as a key script (end it with Ctrl-D)";
+        notice = "the output is not a terminal, so the screen is not shown";
+        s.keys = curses::startKeys();
         return true;
     }
-    s.terminal = curses::start(notice);
+    s.terminal = s.keys = curses::start(notice);
     if (!s.terminal) restoreSignals();
     return s.terminal;
 }
@@ -116,7 +124,10 @@ void stop() {
         // readable on the terminal after the full screen is gone.
         std::fflush(stdout);   // what ncurses still holds comes first
         writeOutput(finalScreenText());
+    } else if (s.keys) {
+        curses::stopKeys();
     }
+    s.keys = false;
     flushOutput();
     restoreSignals();
 }
@@ -148,7 +159,7 @@ void keyWait(bool snap) {
 }
 
 void pollTerminal() {
-    if (!s.terminal) return;
+    if (!s.keys) return;
     uint64_t now = hostMs();
     if (now - s.lastPoll < POLL_EVERY_MS) return;
     s.lastPoll = now;
@@ -191,7 +202,7 @@ std::vector<std::string> snapshotLosses() {
 }
 
 int terminalKey(bool wait) {
-    if (!s.terminal) return -1;
+    if (!s.keys) return -1;
     if (!wait) return curses::key(false);
     if (s.dirty) draw();
     enterBlockingWait();

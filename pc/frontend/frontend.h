@@ -14,11 +14,13 @@
 namespace pc::frontend {
 
 // ---- The front end (pc/frontend/frontend.cpp).
-bool terminalMode();
+bool terminalMode();                // the screen is shown on the terminal
+bool terminalKeys();                // the keys come from the terminal (screen shown or not)
 // Starts the front end; false, with the reason in `notice`, when the terminal
 // front end is wanted (no key script, stdin and stdout terminals) but the
 // terminal cannot show the screen. A true start may leave a notice for the
-// user too (no screen shown because the output is not a terminal).
+// user too (no screen shown because the output is not a terminal; the keys
+// then still come from the terminal).
 bool start(const Options& o, std::string& notice);
 void stop();                        // restores the terminal; safe to call twice
 void screenChanged();               // the video buffer changed: refresh when due
@@ -33,8 +35,10 @@ void refreshNow();                  // draw the screen at once
 // The program waits for a key: draw the screen and, when `snap`, append a
 // snapshot to the --screen file.
 void keyWait(bool snap);
-// Terminal mode: moves the keys typed meanwhile into the keyboard buffer and
-// draws a changed screen (rate-limited; called at the program's DOS calls).
+// Keys from the terminal: moves the keys typed meanwhile into the keyboard
+// buffer and draws a changed screen, when a look is due (at most every 30 ms,
+// found on the host's clock without a system call; called at the program's
+// DOS calls, between the run time's statements and at keyboard polls).
 void pollTerminal();
 void teletypeEcho(uint8_t ch);      // a teletype character, copied to stdout when headless
 // Appends a snapshot to the --screen file (when one is set). exitCode < 0: a
@@ -75,8 +79,13 @@ void ignoreWriteSignals();
 // program's next call into the machine checkStop() ends the program (once)
 // with 128 + the signal, as an abnormal end; run() then lets the signal take
 // the process down. stoppedBySignal() is that signal, or 0.
+// The first request also ends the printer and serial commands (their
+// process groups get SIGTERM), so that a write blocked in a pipe that a
+// command does not read comes back, and the end waits for none of them.
+// stopRequested(): a request to stop has come.
 void checkStop();
 int stoppedBySignal();
+bool stopRequested();
 // Around a wait that blocks in the host (a key from the terminal, stdin read
 // as the key script): the printer output is written out first, and a signal
 // during the wait ends the process at once.

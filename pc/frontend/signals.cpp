@@ -72,6 +72,7 @@ void stopRequest(int sig) {
     }
     stopSince = monotonicSecond();
     stopSignal = sig;
+    detail::signalCommands(SIGTERM);
 }
 
 volatile std::sig_atomic_t breakSince = 0;  // monotonic second of the last interrupt
@@ -138,6 +139,8 @@ void checkStop() {
 }
 
 int stoppedBySignal() { return stopThrown ? int(stopSignal) : 0; }
+
+bool stopRequested() { return stopSignal != 0; }
 
 void enterBlockingWait() {
     detail::flushWrites();

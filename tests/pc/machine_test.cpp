@@ -233,6 +233,22 @@ TEST(Machine, ASignalToStopLosesNothingPrinted) {
     }
 }
 
+TEST(Machine, ARequestToStopEndsTheProgramAtItsNextCallIntoTheMachine) {
+    // No DOS call comes after the request, only calls of one other kind (a
+    // long phase of far calls into the resident manager, screen work, port
+    // queries, the clock): the first of them ends the program, which dies of
+    // the signal; the far routine never runs.
+    for (const char* how : {"far", "video", "printer", "clock"}) {
+        SCOPED_TRACE(how);
+        pctest::TempDir t;
+        auto r = shell("cd " + t.path() + " && { timeout -s KILL 20 " + prog() + " --keys= --screen=s.txt stopped " +
+                       how + " 2>err; echo rc=$?; }");
+        EXPECT_EQ(r.out, "rc=143\n");
+        EXPECT_EQ(t.read("err").find("went on"), std::string::npos) << t.read("err");
+        EXPECT_NE(t.read("s.txt").find("--- screen 1: exit 143\n"), std::string::npos);
+    }
+}
+
 TEST(Machine, TheTerminalIsRestoredAfterAnErrorExit) {
     if (shell("command -v script >/dev/null").status != 0) GTEST_SKIP() << "no script(1)";
     pctest::TempDir t;

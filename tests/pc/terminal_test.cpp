@@ -101,14 +101,30 @@ TEST(Terminal, ATerminalThatCannotShowTheScreenIsRefusedBeforeTheProgramRuns) {
     }
 }
 
-TEST(Terminal, OutputToAFileWithKeysFromTheTerminalSaysSo) {
+// Stdout a file, stdin the terminal: the screen is not shown, the keys are
+// the terminal's keys, read raw and decoded as with the screen (F9's escape
+// sequence is one key, Esc is Esc), and the terminal's modes are as before
+// whatever way the program ends: normally, with an error, by a fault.
+TEST(Terminal, OutputToAFileTakesTheTerminalsKeysAndGivesTheTerminalBack) {
     if (!Tmux::available()) GTEST_SKIP() << "no tmux";
-    pctest::TempDir d;
-    Tmux t("TERM=xterm " + prog() + " echo >" + d.file("out"));
-    ASSERT_TRUE(t.waitFor("the output is not a terminal, so the screen is not shown"));
-    t.keys("'{ENTER}{ESC}' Enter C-d");
-    EXPECT_TRUE(t.waitFor("[ended 0]")) << t.capture();
-    EXPECT_EQ(d.read("out"), "key 1C0D\nkey 011B\n");
+    struct Case { const char* word; const char* keys; const char* out; const char* ended; };
+    const Case cases[] = {
+        {"echo", "F9 a Escape", "key 4300\nkey 1E61\nkey 011B\n", "[ended 0]"},
+        {"error", "", "\n? Error: something broke\n", "[ended 1]"},
+        {"crash", "", "", "[ended "},   // 139, or what a sanitizer's report ends with
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        pctest::TempDir d;
+        Tmux t("stty -g >" + d.file("before") + "; TERM=xterm " + prog() + " " + c.word + " >" +
+               d.file("out") + "; r=$?; stty -g >" + d.file("after") + "; (exit $r)");
+        ASSERT_TRUE(t.waitFor("the output is not a terminal, so the screen is not shown")) << t.capture();
+        EXPECT_EQ(t.capture().find("key script"), std::string::npos) << t.capture();
+        if (*c.keys) t.keys(c.keys);
+        EXPECT_TRUE(t.waitFor(c.ended)) << t.capture();
+        EXPECT_EQ(d.read("out"), c.out);
+        EXPECT_EQ(d.read("after"), d.read("before"));
+    }
 }
 
 TEST(Terminal, ATerminalTooSmallSaysSoOnItsLastRowUntilItIsLargeEnough) {
@@ -177,6 +193,32 @@ TEST(Terminal, PollsGoOnAndTheShiftStateLoopWaitsWithoutSpinning) {
     EXPECT_LT(cpuTicks() - before, 20) << "the wait spins";
     w.keys("b");
     EXPECT_TRUE(w.waitFor("key 3062"));
+}
+
+// A poll with no key typed asks the terminal only when a look is due, so
+// 200,000 polls (BIOS and DOS) cost a few host calls, not one or more each;
+// the key typed after them is still seen. Counted with strace where it runs.
+TEST(Terminal, PollsWithNothingTypedCostNoHostCallEach) {
+    if (!Tmux::available()) GTEST_SKIP() << "no tmux";
+    if (shell("strace -f -o /dev/null true >/dev/null 2>&1").status != 0) GTEST_SKIP() << "no strace";
+    pctest::TempDir d;
+    // A sanitizer's leak check cannot run under strace.
+    Tmux t("TERM=xterm ASAN_OPTIONS=detect_leaks=0 strace -f -c -e trace=read,poll,ppoll,select,pselect6 -o " +
+           d.file("calls") + " " + prog() + " poll");
+    ASSERT_TRUE(t.waitFor("polled 0")) << t.capture();
+    t.keys("a");
+    ASSERT_TRUE(t.waitFor("[ended 0]")) << t.capture();
+    EXPECT_NE(t.capture().find("key 1E61"), std::string::npos);
+    // strace -c ends with a line "100.00 seconds usecs calls errors total".
+    std::string calls = d.read("calls");
+    size_t total = calls.rfind(" total");
+    ASSERT_NE(total, std::string::npos) << calls;
+    std::istringstream line(calls.substr(calls.rfind('\n', total) + 1));
+    std::string percent, seconds;
+    long perCall = 0, count = -1;
+    line >> percent >> seconds >> perCall >> count;
+    EXPECT_GE(count, 1) << calls;
+    EXPECT_LT(count, 2000) << calls;
 }
 
 // Every key a sequence of its own, whatever the terminal's description knows:

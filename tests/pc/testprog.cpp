@@ -21,6 +21,10 @@
 //   crash H  show "crashing", then fault (SIGSEGV); with H "handler", a
 //            handler of SIGSEGV is installed before the machine starts (as a
 //            sanitizer's is), which says "handler: signal 11" and ends with 42
+//   stopped HOW  send itself SIGTERM, then make 1,000 calls into the machine
+//            of one kind (HOW: far, a far call to a routine of its own; video;
+//            printer, a status query; clock) and no DOS call; then say on
+//            stderr how many times the far routine ran and end with 0
 //   colours  every attribute on a cell of its own (row = attribute / 16,
 //            column = 2 * (attribute % 16)), then wait for a key
 #include <csignal>
@@ -36,6 +40,7 @@
 #include "pc/bios/video.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
+#include "pc/mem.h"
 
 namespace {
 
@@ -110,6 +115,25 @@ int poll() {
     return 0;
 }
 
+int farCalls = 0;
+uint16_t farRoutine(uint16_t, uint16_t, const void*) { return uint16_t(++farCalls); }
+
+// Calls into the machine, none of them a DOS call, after a request to stop.
+int stopped(const std::string& how) {
+    const pc::mem::FarPtr entry{0, 0x9000};
+    pc::mem::registerFarEntry(entry, farRoutine);
+    kill(getpid(), SIGTERM);
+    for (int i = 0; i < 1000; ++i) {
+        if (how == "far") pc::mem::farCall(entry, 1, 0, nullptr);
+        else if (how == "video") pc::video::setCursor(0, 0);
+        else if (how == "printer") pc::ports::printerStatus(0);
+        else if (how == "clock") pc::clock::monotonicMs();
+        else return 2;
+    }
+    std::fprintf(stderr, "went on after the stop: far routine ran %d times\n", farCalls);
+    return 0;
+}
+
 int shiftWait() {
     say("waiting\r\n");
     for (;;) {
@@ -174,6 +198,7 @@ int program(const std::vector<std::string>& words) {
     if (what == "poll") return poll();
     if (what == "crash") return crash();
     if (what == "shiftwait") return shiftWait();
+    if (what == "stopped" && words.size() > 1) return stopped(words[1]);
     if (what == "idle" && words.size() > 2) return idle(words[1], words[2]);
     if (what == "break") {
         for (;;) pc::dos::consoleInputNoEchoBreak();
@@ -187,5 +212,5 @@ int program(const std::vector<std::string>& words) {
 int main(int argc, char** argv) {
     if (argc > 2 && std::string(argv[argc - 2]) == "crash" && std::string(argv[argc - 1]) == "handler")
         std::signal(SIGSEGV, earlierHandler);
-    return pc::run(argc, argv, "pc_testprog", "[echo [FILE]|error [TEXT]|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait|crash [handler]]", program);
+    return pc::run(argc, argv, "pc_testprog", "[echo [FILE]|error [TEXT]|throw|print TEXT|file NAME TEXT|busy TEXT|break|colours|idle HOW FILE|poll|shiftwait|stopped HOW|crash [handler]]", program);
 }

@@ -40,6 +40,35 @@ TEST(Printer, AFullDiskShowsTheDialogAndTheRetryPrintsTheWholeReport) {
     EXPECT_TRUE(w.read("PRINTED.TXT") == clean) << w.read("PRINTED.TXT");
 }
 
+// The report goes to a printer command that reads nothing, and it is larger
+// than the pipe and the port's buffer together, so the loader's write blocks.
+// One SIGTERM ends the run at once all the same: rolled back (the database
+// as before), the command ended with it and not waited for (it would sleep
+// for 30 seconds; the run is killed after 10), the bytes it did not get
+// said on stderr. The signal reaches the loader alone (timeout --foreground
+// passes it on to its command only).
+TEST(Printer, OneSignalToStopEndsARunBlockedOnAPrinterCommand) {
+    WorkDir w;
+    w.load(SAMPLE);
+    const std::string before = w.dump();
+    std::string volume = "V3.2\r\n$GROUP DTINV SALES:MANY\r\n";
+    // Each item has 21 synonyms, too many: four report lines each.
+    for (int i = 0; i < 1000; ++i) {
+        volume += "$DITEM\r\n";
+        for (int j = 0; j < 21; ++j) volume += "$DETAIL DSYNONYM S" + std::to_string(i * 100 + j) + "\r\n";
+        volume += "$$\r\n";
+    }
+    w.write("VESKDIF.001", volume + "$GROUPEND\r\n$END\r\n");
+    r83test::Result r = r83test::runCommand(
+        "cd " + w.path().string() + " && { timeout --foreground -s KILL 10 " WB_BIN_DIR "/r83 '--keys={F9}{F9}'"
+        " --date=1987-03-10 --date-order=dmy --db=VESK.DES '--lpt1=|sleep 30' -- SYS NOPTR >out 2>err & p=$!;"
+        " sleep 1; kill -TERM $p; wait $p; echo rc=$?; }");
+    EXPECT_NE(r.out.find("rc=143\n"), std::string::npos) << r.out;
+    EXPECT_NE(w.read("err").find("r83: LPT1 (|sleep 30): "), std::string::npos) << w.read("err");
+    EXPECT_NE(w.read("err").find(" bytes could not be written (the run was stopped)\n"), std::string::npos);
+    EXPECT_EQ(w.dump(), before);
+}
+
 // A parameter file or printer pointer file that is an endless device is read
 // to a bound and then taken as ended (a device is no pointer file at all):
 // the loader starts, loads and ends.

@@ -33,4 +33,23 @@ TEST(R83Terminal, F9StartsTheLoadInAVt100AndALinuxConsole) {
     }
 }
 
+// Stdout redirected to a file: the screen is not shown, yet the keys come from
+// the terminal as keys, so F9 and F9 load as they do with the screen.
+TEST(R83Terminal, F9StartsTheLoadWithTheOutputInAFile) {
+    if (!pctest::Tmux::available()) GTEST_SKIP() << "no tmux";
+    WorkDir keyed;
+    keyed.load("sample/dif/VESKDIF.001");
+    WorkDir w;
+    w.copySource("sample/dif/VESKDIF.001", "VESKDIF.001");
+    pctest::Tmux t("cd " + w.path().string() + " && TERM=xterm " WB_BIN_DIR
+                   "/r83 --date=1987-03-10 --date-order=dmy --db=VESK.DES --lpt1=REPORT.TXT"
+                   " -- SYS " + std::string(r83test::PRINTER) + " >out.txt");
+    ASSERT_TRUE(t.waitFor("the screen is not shown")) << t.capture();
+    t.keys("F9");
+    t.keys("F9");
+    ASSERT_TRUE(t.waitFor("[ended 0]")) << t.capture();
+    EXPECT_TRUE(w.read("REPORT.TXT") == keyed.read("REPORT.TXT")) << w.read("REPORT.TXT");
+    EXPECT_EQ(w.dump(), keyed.dump());
+}
+
 }  // namespace
