@@ -406,7 +406,11 @@ HandleResult open(const std::string& name, uint8_t mode) {
 }
 
 uint16_t close(uint16_t handle) {
-    serviceCall();
+    // A close takes no Ctrl-Break and no request to stop: it is what a
+    // program's clean-up calls (a file's owner closing it as it goes out of
+    // scope), and a stop there would end the program in the middle of that
+    // clean-up instead of at its next call.
+    detail::ensureMachine();
     Handle* h = handleOf(handle);
     if (!h) return ERR_INVALID_HANDLE;
     bool written = settle(handle, true);

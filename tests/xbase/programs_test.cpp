@@ -245,7 +245,7 @@ TEST(Programs, APrinterThatCannotBeOpenedIsNotReadyUntilItIsPutRight) {
                                   "\nENDDO\n? \"Printer:\", " + status + "\n");
         RunResult r = command("cd " + dir.path() + " && { timeout 20 " + bin(c.program) + " --lpt1=" +
                               dir.file("LPT/P.PRN") + " WAIT.PRG >out.txt & p=$!; "
-                              "for i in $(seq 400); do grep -q Printer out.txt && break; sleep 0.05; done; "
+                              "for i in $(seq 400); do grep -qs Printer out.txt && break; sleep 0.05; done; "
                               "mkdir LPT; wait $p; echo rc=$?; cat out.txt; }");
         EXPECT_EQ(r.out, "rc=0\nPrinter: " + std::string(c.notReady) + "\nPrinter: " + c.ready + "\n");
         EXPECT_FALSE(dir.exists("LPT/P.PRN"));
