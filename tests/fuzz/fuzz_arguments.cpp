@@ -9,6 +9,7 @@
 // on the sample's loaded database and drive C: a directory of the input's own,
 // which ends normally after the last call; then the database must be sound.
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 #include "dbms/resident.h"
@@ -37,8 +38,9 @@ xrt::Value valueOf(const std::string& field) {
 void callOne(const std::string& line) {
     size_t blank = line.find(' ');
     if (blank == std::string::npos) return;
+    std::string program = line.substr(0, blank);
     for (const xrt::RoutineTable* t : TABLES) {
-        if (strncasecmp(t->program, line.c_str(), blank) != 0 || t->program[blank] != 0) continue;
+        if (program.size() != std::strlen(t->program) || strcasecmp(t->program, program.c_str()) != 0) continue;
         fuzz::CallLine c = fuzz::callLines(*t, line.substr(blank + 1), 1)[0];
         if (!c.routine) return;
         std::vector<xrt::Value> values;
