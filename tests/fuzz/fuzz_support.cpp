@@ -261,17 +261,4 @@ void GuardedArgs::call(xrt::CallRoutine routine, const char* name) {
     }
 }
 
-xrt::Value GuardedArgs::value(size_t n) const {
-    const xrt::Value& v = values_[n];
-    const std::vector<uint8_t>& b = bytes_[n];
-    if (v.type == xrt::Type::Text)
-        return xrt::Value::ofText(std::string(reinterpret_cast<const char*>(b.data()), v.text.size()));
-    if (v.type == xrt::Type::Number) {
-        double d;
-        std::memcpy(&d, b.data(), sizeof d);
-        return xrt::Value::ofNumber(d);
-    }
-    return v;
-}
-
 }  // namespace fuzz

@@ -89,11 +89,11 @@ std::vector<CallLine> callLines(const xrt::RoutineTable& table, const std::strin
 class GuardedArgs {
 public:
     explicit GuardedArgs(const std::vector<xrt::Value>& values);
+    GuardedArgs(const GuardedArgs&) = delete;   // the laid-out arguments point into it
+    GuardedArgs& operator=(const GuardedArgs&) = delete;
     // Calls the routine with the arguments; a byte past an argument's capacity
     // that changed is a finding: what changed on stderr, then abort.
     void call(xrt::CallRoutine routine, const char* name);
-    // What argument n (from 0) holds after the call.
-    xrt::Value value(size_t n) const;
 
 private:
     std::vector<xrt::Value> values_;
