@@ -39,6 +39,14 @@ mkdir -p "$build/dict"
   | sort -u >"$build/dict/interchange"
 cp "$build/dict/interchange" "$build/dict/database"
 grep -ohE '\{"[A-Z0-9-]+", 0x' pc/bios/keyboard.cpp | sed -E 's/\{"([^"]*)".*/"{\1}"/' | sort -u >"$build/dict/keys"
+# The run time's words: the routines of the programs' tables, the procedure
+# file's keywords, the design database's set and field names.
+{ grep -ohE 'Routine\("[A-Z]+"' xbase/tables/*.cpp | sed -E 's/.*\(//'
+  printf '"%s"\n' 'DO WHILE ' ENDDO 'CALL ' ' WITH ' 'SPACE(' 'TRIM(' .T. .F. '<>' '&&' vornap keltrum mirvost spendal broquin
+  sed -nE 's/^SET +([^ ]+).*/"\1"/p; s/^  ([A-Za-z$][A-Za-z0-9$_]*) +(TEXT|CHAR|DATE|WORD|BYTES).*/"\1"/p' dbms/design.ddl
+} | sort -u >"$build/dict/procedure"
+cp "$build/dict/procedure" "$build/dict/arguments"
+cp "$build/dict/procedure" "$build/dict/bridge"
 
 run_one() {
   local t=$1
@@ -78,7 +86,8 @@ for t in "${targets[@]}"; do
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   corp=$(ls "$build/corpus/$t" | wc -l)
-  n=$(ls "$build/findings/$t" | wc -l)
+  # Slow units that stayed within the time limit are not findings.
+  n=$(ls "$build/findings/$t" | grep -cE '^(crash|leak|timeout|oom)-' || true)
   [ "$n" -eq 0 ] || found=1
   printf '%-12s %10s %8s %8s %8s %s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$corp" "$n"
   if [ "$n" -ne 0 ]; then

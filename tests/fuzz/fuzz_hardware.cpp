@@ -8,6 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const char letter = char(data[0]);
     testsupport::writeFile(fuzz::fresh("HW.GHF"), std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
-    fuzz::onMachine({"--drive=C:" + fuzz::workDir()}, [letter] { pic_find_option("C:\\HW.GHF", letter); });
+    fuzz::onMachine({"--drive=C:" + fuzz::workDir()}, [letter] {
+        pic_find_option("C:\\HW.GHF", letter);
+        return 0;
+    });
     return 0;
 }

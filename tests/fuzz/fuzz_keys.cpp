@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (n % 5 == 0) pc::dos::checkBreak();
                 pc::keyboard::readKey();
             }
+            return 0;
         });
     } catch (const std::invalid_argument&) {
         // A script the notation refuses: the machine options say so.

@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         base::MS_OPEN("C:\\MSG");
         for (int16_t n = 1; n <= base::MSG_COUNT; ++n) base::MS_SHOW(n);
         base::MS_CLOSE();
+        return 0;
     });
     return 0;
 }

@@ -10,10 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string dir = fuzz::fresh("P");
     testsupport::writeFile(dir + "/PARAMS.DAT", std::string(reinterpret_cast<const char*>(data), size));
     fuzz::copyFile(fuzz::sysDir() + "/MSFILE.QX", dir + "/MSFILE.QX");
-    fuzz::onMachine({"--drive=C:" + fuzz::workDir()}, [] { base::FM_STARTUP("C:\\P"); });
+    fuzz::onMachine({"--drive=C:" + fuzz::workDir()}, [] {
+        base::FM_STARTUP("C:\\P");
+        return 0;
+    });
     fuzz::onMachine({"--drive=C:" + fuzz::workDir()}, [] {
         pic_params = PicParams{};
         pic_read_params("C:\\P");
+        return 0;
     });
     return 0;
 }

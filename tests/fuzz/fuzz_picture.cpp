@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testsupport::writeFile(sys + "/PARAMS.DAT", files.size() > 1 ? files[1] : sampleParams);
     const std::string& w = fuzz::workDir();
     fuzz::onMachine({"--drive=C:" + w, "--memory=64K", "--keys="},
-                    [] {
+                    []() -> int {
                         const char* args[] = {"C:\\SYS", "C:\\PIC.INT"};
                         pic_main(2, args);
                     });

@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         base::LP_PUTREPEAT('-', base::LP_CODES().pageWidth);
         base::LP_ENDREPORT();
         base::LP_EXIT();
+        return 0;
     });
     return 0;
 }
