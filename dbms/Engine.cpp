@@ -493,7 +493,8 @@ uint16_t Engine::connect(int set, DbKey owner, DbKey rec, const std::string& ima
 uint16_t Engine::makeMember(int set, DbKey rec) {
     SetCurrency& c = sets_[size_t(set)];
     Membership pick;
-    bool isMember = c.hasOwner && storage_->membership(set, rec, c.owner, pick);
+    bool isMember = schema().sets()[size_t(set)].manyToMany && c.hasOwner &&
+                    storage_->membership(set, rec, c.owner, pick);
     if (!isMember && !storage_->failure()) {
         std::vector<Membership> first = storage_->membershipsOf(rec, set, 1);
         isMember = !first.empty();

@@ -30,7 +30,6 @@ constexpr size_t FRESH_JOINS = 32;
 // made by earlier builds lack it: a run makes it with its first write.
 constexpr const char* LINK_INDEX = "_member_link";
 constexpr const char* LINK_INDEX_SQL = "CREATE INDEX _member_link ON _member(member, setno, owner)";
-constexpr const char* LINK_INDEX_COLUMNS = "member,setno,owner";
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
@@ -397,10 +396,9 @@ bool Storage::schemaObjectsWhole(std::string& why) {
     cols->start();
     // The link index, when the file has it, is the one this build makes.
     linkIndex_ = linkIndexAtStart_ = indexes.count(LINK_INDEX) > 0;
-    Statement* link = stmt(std::string("SELECT group_concat(name, ',') FROM pragma_index_info('") +
-                           LINK_INDEX + "')");
-    if (linkIndex_ && (!link || link->start().step() != SQLITE_ROW ||
-                       link->text(0) != LINK_INDEX_COLUMNS)) {
+    Statement* link = stmt("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
+    if (linkIndex_ && (!link || link->start().bindText(1, LINK_INDEX).step() != SQLITE_ROW ||
+                       link->text(0) != LINK_INDEX_SQL)) {
         why = std::string("its index ") + LINK_INDEX + " is not the one it should be";
         if (link) link->start();
         return false;
@@ -1189,6 +1187,12 @@ bool Storage::membership(int set, DbKey member, DbKey owner, Membership& m) {
                 return true;
             }
         return false;
+    }
+    if (!schema_.sets()[size_t(set)].manyToMany) {
+        std::vector<Membership> one = membershipsOf(member, set, 1);
+        if (one.empty() || one.front().owner != owner) return false;
+        m = one.front();
+        return true;
     }
     Statement& s =
         membership_->start().bind(1, int64_t(member)).bind(2, set).bind(3, int64_t(owner));

@@ -141,8 +141,8 @@ public:
     // the first `limit` of them.
     std::vector<Membership> membershipsOf(DbKey member, int set, int64_t limit = -1);
     // The record's membership in the occurrence (set, owner), found through
-    // an index (its sequence number is not filled); false when it is no
-    // member there.
+    // an index (for a many-to-many set, its sequence number is not filled);
+    // false when it is no member there.
     bool membership(int set, DbKey member, DbKey owner, Membership& m);
 
     // For the tool: every record of a type in key order, and every owner that

@@ -169,7 +169,7 @@ TEST(Damage, AFileThatCannotBeRightIsRefusedAtTheStart) {
          "a record of DSYNONYM has the number 9223372036854775807"},
         {"INSERT INTO DSYNONYM(id, DSNAME) VALUES(0, 'LOW')", "a record of DSYNONYM has the number 0"},
         {"DROP INDEX _member_record", "its index _member_record is missing"},
-        {"DROP INDEX _member_link; CREATE INDEX _member_link ON _member(owner)",
+        {"DROP INDEX _member_link; CREATE INDEX _member_link ON _member(member, owner)",
          "its index _member_link is not the one it should be"},
         {"DROP TABLE DESCLINE", "its table DESCLINE is missing"},
         {"UPDATE _set SET name = 'OTHER' WHERE setno = 3", "its set table does not match its schema"},
