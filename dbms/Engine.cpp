@@ -501,7 +501,8 @@ uint16_t Engine::makeMember(int set, DbKey rec) {
         if (isMember) pick = first.front();
     }
     if (storage_->failure()) return storage_->failure();
-    if (isMember && !(c.hasOwner && pick.owner == c.owner) && !sound(pick.owner)) return ST_STORAGE;
+    bool ownerKnown = pick.owner == SYSTEM || (c.hasOwner && pick.owner == c.owner);
+    if (isMember && !ownerKnown && !sound(pick.owner)) return ST_STORAGE;
     c.member = rec;
     lastSet_ = set;
     if (!isMember) {
