@@ -170,11 +170,13 @@ uint16_t Engine::slotArg(const CommandArgs& a, int& slot, bool allowZero) {
 
 const RecordType& Engine::typeOf(DbKey k) const { return schema().records()[size_t(keyType(k))]; }
 
-// A record's image. Every key the engine holds names a record that exists:
-// when its row is missing, the file is damaged.
+// A record's image. Every key the engine holds names a sound record: when its
+// row is missing or a field cannot be right, the file is damaged. A record
+// read from the file is looked at so before it becomes an owner, a member or
+// the current record (sound()); the keys in the currency and the slots were
+// all looked at so, or stored in this run.
 bool Engine::load(DbKey k, std::string& image) {
-    image.assign(typeOf(k).length, '\0');
-    if (storage_->readRecord(k, reinterpret_cast<uint8_t*>(image.data()))) return true;
+    if (storage_->sound(k, image)) return true;
     if (!storage_->failure())
         storage_->damaged("the " + typeOf(k).name + " record " + std::to_string(keyRow(k)) +
                           " that a set or the currency names is missing");
@@ -272,9 +274,19 @@ uint16_t Engine::replace(DbKey k, const std::string& image) {
 
 // Erases a record: out of every set it is a member of, the members of the
 // occurrences it owns disconnected, every currency and slot that names it
-// cleared. Where it was a set's current member, the next member is current.
-void Engine::erase(DbKey k) {
+// cleared. Where it was a set's current member, the next member is current;
+// a next member that is not sound is status 90, before anything is erased.
+uint16_t Engine::erase(DbKey k) {
     int type = keyType(k);
+    std::vector<Member> nexts(sets_.size());
+    for (size_t i = 0; i < sets_.size(); ++i) {
+        const SetCurrency& c = sets_[i];
+        bool owned = c.hasOwner && c.owner == k && k != SYSTEM;
+        if (owned || c.member != k || c.pending || !c.hasOwner) continue;
+        if (storage_->next(int(i), c.owner, c.pos, nexts[i]) && !sound(nexts[i].record))
+            return ST_STORAGE;
+    }
+    if (storage_->failure()) return storage_->failure();
     for (size_t i = 0; i < sets_.size(); ++i) {
         SetCurrency& c = sets_[i];
         if (c.hasOwner && c.owner == k && k != SYSTEM) {
@@ -284,13 +296,8 @@ void Engine::erase(DbKey k) {
             continue;
         }
         if (c.member != k) continue;
-        Member next;
-        if (!c.pending && c.hasOwner && storage_->next(int(i), c.owner, c.pos, next)) {
-            c.member = next.record;
-            c.pos = next.pos;
-        } else {
-            c.member = NO_RECORD;
-        }
+        c.member = nexts[i].record;
+        c.pos = nexts[i].pos;
         c.pending = false;
     }
     for (size_t i = 0; i < schema().sets().size(); ++i)
@@ -301,6 +308,7 @@ void Engine::erase(DbKey k) {
         if (s == k) s = NO_RECORD;
     if (current_ == k) current_ = NO_RECORD;
     storage_->deleteRecord(k);
+    return ST_OK;
 }
 
 // ---------------------------------------------------------------- sets
@@ -447,26 +455,16 @@ void Engine::relabel(int set, DbKey owner, const std::string& after, const std::
     }
 }
 
-bool Engine::membershipIn(int set, DbKey rec, DbKey owner, std::string& pos) {
-    for (const Membership& m : storage_->membershipsOf(rec, set))
-        if (m.owner == owner) {
-            pos = m.pos;
-            return true;
-        }
-    return false;
-}
-
 // Connects a record into the occurrence (set, owner) and makes it the set's
 // current member; 11 when it is a member already (of this occurrence, for an
 // M:N set; of any, for the others), 19 on a refused duplicate key.
 uint16_t Engine::connect(int set, DbKey owner, DbKey rec, const std::string& image, bool afterCurrent) {
     const SetType& s = schema().sets()[size_t(set)];
     std::string pos;
-    if (s.manyToMany) {
-        if (membershipIn(set, rec, owner, pos)) return ST_ALREADYMEMBER;
-    } else if (!storage_->membershipsOf(rec, set).empty()) {
+    Membership there;
+    if (s.manyToMany ? storage_->membership(set, rec, owner, there)
+                     : !storage_->membershipsOf(rec, set, 1).empty())
         return ST_ALREADYMEMBER;
-    }
     if (s.sorted) {
         std::string key = keyOf(s, keyType(rec), reinterpret_cast<const uint8_t*>(image.data()));
         if (s.unique && keyTaken(set, owner, key, NO_RECORD)) return ST_DUPLICATE;
@@ -489,39 +487,48 @@ uint16_t Engine::connect(int set, DbKey owner, DbKey rec, const std::string& ima
 
 // Makes a record the set's current member, with its owner in the set as the
 // current owner: the current occurrence when the record is a member of it,
-// else the first occurrence it joined. A record that is no member is left as
-// the set's pending member.
-void Engine::makeMember(int set, DbKey rec, bool& isMember) {
+// else the first occurrence it joined; 0. A record that is no member is left
+// as the set's pending member: 255. An owner that is not sound: 90, and the
+// set is left as it was.
+uint16_t Engine::makeMember(int set, DbKey rec) {
     SetCurrency& c = sets_[size_t(set)];
-    std::vector<Membership> ms = storage_->membershipsOf(rec, set);
-    const Membership* pick = nullptr;
-    for (const Membership& m : ms)
-        if (c.hasOwner && m.owner == c.owner) pick = &m;
-    if (!pick && !ms.empty()) pick = &ms.front();
+    Membership pick;
+    bool isMember = schema().sets()[size_t(set)].manyToMany && c.hasOwner &&
+                    storage_->membership(set, rec, c.owner, pick);
+    if (!isMember && !storage_->failure()) {
+        std::vector<Membership> first = storage_->membershipsOf(rec, set, 1);
+        isMember = !first.empty();
+        if (isMember) pick = first.front();
+    }
+    if (storage_->failure()) return storage_->failure();
+    bool ownerKnown = pick.owner == SYSTEM || (c.hasOwner && pick.owner == c.owner);
+    if (isMember && !ownerKnown && !sound(pick.owner)) return ST_STORAGE;
     c.member = rec;
     lastSet_ = set;
-    isMember = pick != nullptr;
-    if (!pick) {
+    if (!isMember) {
         c.pending = true;
         c.pos.clear();
-        return;
+        return ST_NOTFOUND;
     }
     c.hasOwner = true;
-    c.owner = pick->owner;
+    c.owner = pick.owner;
     c.pending = false;
-    c.pos = pick->pos;
+    c.pos = pick.pos;
+    return ST_OK;
 }
 
 // Makes a record the set's current owner; the occurrence's first member is
 // current, 255 when it has none.
 uint16_t Engine::ownerThenFirst(int set, DbKey owner) {
     SetCurrency& c = sets_[size_t(set)];
+    Member m;
+    bool has = storage_->first(set, owner, m);
+    if (has && !sound(m.record)) return ST_STORAGE;
     c.hasOwner = true;
     c.owner = owner;
     c.pending = false;
     lastSet_ = set;
-    Member m;
-    if (!storage_->first(set, owner, m)) {
+    if (!has) {
         c.member = NO_RECORD;
         c.pos.clear();
         return ST_NOTFOUND;
@@ -546,6 +553,7 @@ uint16_t Engine::removeAndNext(int set) {
     SetCurrency& c = sets_[size_t(set)];
     Member next;
     bool has = storage_->next(set, c.owner, c.pos, next);
+    if (has && !sound(next.record)) return ST_STORAGE;
     storage_->removeMember(set, c.owner, c.pos);
     lastSet_ = set;
     if (!has) {
@@ -575,9 +583,10 @@ uint16_t Engine::slotRecord(const CommandArgs& a, DbKey& r) {
     return r == NO_RECORD ? uint16_t(ST_SLOTFREE) : uint16_t(ST_OK);
 }
 
-// A find's success: the member found is the set's current member and the
-// current record.
+// A find's success: the member found, when it is sound, is the set's current
+// member and the current record.
 uint16_t Engine::reached(int set, const Member& m) {
+    if (!sound(m.record)) return ST_STORAGE;
     SetCurrency& c = sets_[size_t(set)];
     c.member = m.record;
     c.pending = false;
@@ -663,9 +672,7 @@ uint16_t Engine::memberFrom(Role role, const CommandArgs& a) {
     DbKey r = role == Role::Member ? c2.member : ownerRecord(c2);
     if (r == NO_RECORD) return ST_NOTFOUND;   // nothing to make current
     if (schema().sets()[size_t(s1)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
-    bool isMember;
-    makeMember(s1, r, isMember);
-    return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+    return makeMember(s1, r);
 }
 
 // SOM and DML_OWNERFROMOWNER: the current member (SOM) or owner of set 2
@@ -749,8 +756,7 @@ uint16_t Engine::abort(const CommandArgs&) {
 
 uint16_t Engine::eraseCurrent(const CommandArgs&) {
     if (current_ == NO_RECORD) return ST_NOCURRENT;
-    erase(current_);
-    return ST_OK;
+    return erase(current_);
 }
 
 // The next member becomes current; 255 when there is none.
@@ -761,7 +767,7 @@ uint16_t Engine::eraseMember(const CommandArgs& a) {
     if (!c) return st;
     if (!c->hasOwner) return ST_NOOWNER;
     if (c->member == NO_RECORD || c->pending) return ST_NOTFOUND;
-    erase(c->member);
+    if (uint16_t st = erase(c->member)) return st;
     lastSet_ = set;
     return c->member != NO_RECORD ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
 }
@@ -960,9 +966,7 @@ uint16_t Engine::setMember(const CommandArgs& a) {
     if (uint16_t st = setArg(a, set)) return st;
     if (current_ == NO_RECORD) return ST_NOCURRENT;
     if (schema().sets()[size_t(set)].memberSlot(keyType(current_)) < 0) return ST_WRONGTYPE;
-    bool isMember;
-    makeMember(set, current_, isMember);
-    return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+    return makeMember(set, current_);
 }
 
 uint16_t Engine::isMember(const CommandArgs& a) {
@@ -970,8 +974,8 @@ uint16_t Engine::isMember(const CommandArgs& a) {
     if (uint16_t st = setArg(a, set)) return st;
     if (current_ == NO_RECORD) return ST_NOCURRENT;
     if (schema().sets()[size_t(set)].memberSlot(keyType(current_)) < 0) return ST_WRONGTYPE;
-    return storage_->membershipsOf(current_, set).empty() ? uint16_t(ST_NOTMEMBER)
-                                                          : uint16_t(ST_OK);
+    return storage_->membershipsOf(current_, set, 1).empty() ? uint16_t(ST_NOTMEMBER)
+                                                             : uint16_t(ST_OK);
 }
 
 uint16_t Engine::memberFromMember(const CommandArgs& a) { return memberFrom(Role::Member, a); }
@@ -996,9 +1000,7 @@ uint16_t Engine::restoreMember(const CommandArgs& a) {
     DbKey r;
     if (uint16_t st = slotRecord(a, r)) return st;
     if (schema().sets()[size_t(set)].memberSlot(keyType(r)) < 0) return ST_WRONGTYPE;
-    bool isMember;
-    makeMember(set, r, isMember);
-    return isMember ? uint16_t(ST_OK) : uint16_t(ST_NOTFOUND);
+    return makeMember(set, r);
 }
 
 uint16_t Engine::setOwner(const CommandArgs& a) {

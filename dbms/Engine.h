@@ -52,13 +52,14 @@ private:
     // or in from it.
     const RecordType& typeOf(DbKey k) const;
     bool load(DbKey k, std::string& image);
+    bool sound(DbKey k) { return load(k, probe_); }
     uint16_t checkImage(const RecordType& r, const uint8_t* data, uint16_t size);
     uint16_t replace(DbKey k, const std::string& image);
     uint16_t fieldOut(DbKey k, const std::string& field, const CommandArgs& a);
     uint16_t fieldIn(DbKey k, const std::string& field, const CommandArgs& a);
     uint16_t recordOut(DbKey k, const CommandArgs& a);
     uint16_t recordIn(DbKey k, const CommandArgs& a);
-    void erase(DbKey k);
+    uint16_t erase(DbKey k);
 
     // Sets.
     std::string keyOf(const SetType& s, int type, const uint8_t* image) const;
@@ -70,8 +71,7 @@ private:
     void relabel(int set, DbKey owner, const std::string& after, const std::vector<Member>& rows,
                  uint64_t base, uint64_t g);
     uint16_t connect(int set, DbKey owner, DbKey rec, const std::string& image, bool afterCurrent);
-    bool membershipIn(int set, DbKey rec, DbKey owner, std::string& pos);
-    void makeMember(int set, DbKey rec, bool& isMember);
+    uint16_t makeMember(int set, DbKey rec);
     uint16_t ownerThenFirst(int set, DbKey owner);
     void detachCurrent(int set);
     uint16_t removeAndNext(int set);
@@ -159,6 +159,7 @@ private:
     std::unique_ptr<Storage> storage_;
     std::vector<Placed> placed_;
     std::string image_;   // the record a get copies from
+    std::string probe_;   // a record read to see that it is sound
     // Names as commands gave them, resolved: a set, two sets, a field and a set.
     enum class NameKind { None, Set, SetPair, FieldSet };
     struct NameSeen {

@@ -77,12 +77,6 @@ std::vector<std::string> checkDatabase(Storage& s) {
     const Schema& schema = s.schema();
     std::vector<std::string> faults = s.fileCheck(true);
     if (!faults.empty()) return faults;   // the pages themselves are damaged
-    auto imageOf = [&](DbKey k, std::string& image) {
-        int t = keyType(k);
-        if (t < 0 || size_t(t) >= schema.records().size()) return false;
-        image.assign(schema.records()[size_t(t)].length, '\0');
-        return s.readRecord(k, reinterpret_cast<uint8_t*>(image.data()));
-    };
     // Every record and every membership row as the file holds it: what cannot
     // be right comes back as the storage's damage lines.
     for (size_t t = 0; t < schema.records().size(); ++t)
@@ -95,14 +89,14 @@ std::vector<std::string> checkDatabase(Storage& s) {
         for (DbKey owner : s.ownersOf(int(i))) {
             std::string where = "set " + st.name + " owner " + recordRef(schema, owner);
             if (st.systemOwned ? owner != SYSTEM
-                               : !(st.hasOwnerType(keyType(owner)) && imageOf(owner, image)))
+                               : !(st.hasOwnerType(keyType(owner)) && s.sound(owner, image)))
                 faults.push_back(where + ": the owner is not a live record of an owner type");
             std::set<DbKey> seen;
             std::string lastKey;
             bool first = true;
             for (const Member& m : s.occurrence(int(i), owner)) {
                 std::string who = where + ", member " + recordRef(schema, m.record);
-                if (st.memberSlot(keyType(m.record)) < 0 || !imageOf(m.record, image)) {
+                if (st.memberSlot(keyType(m.record)) < 0 || !s.sound(m.record, image)) {
                     faults.push_back(who + ": not a live record of a member type");
                     continue;
                 }

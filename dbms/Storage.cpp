@@ -22,6 +22,14 @@ namespace {
 constexpr const char* MAGIC = "design database 1";
 constexpr size_t CACHE_LIMIT = 20000;
 constexpr size_t DAMAGE_LIMIT = 100;   // damage lines kept for the check
+// Memberships a record stored in this run keeps in memory; one that joins
+// more is looked up in the file, through its indexes, like any other.
+constexpr size_t FRESH_JOINS = 32;
+
+// The index that finds a record's membership in one occurrence. Databases
+// made by earlier builds lack it: a run makes it with its first write.
+constexpr const char* LINK_INDEX = "_member_link";
+constexpr const char* LINK_INDEX_SQL = "CREATE INDEX _member_link ON _member(member, setno, owner)";
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
@@ -232,7 +240,8 @@ bool Storage::initNew(std::string_view ddl, std::string& error) {
               exec("CREATE TABLE _member(setno INTEGER NOT NULL, owner INTEGER NOT NULL, "
                    "pos BLOB NOT NULL, member INTEGER NOT NULL, seq INTEGER NOT NULL, "
                    "PRIMARY KEY(setno, owner, pos)) WITHOUT ROWID") &&
-              exec("CREATE INDEX _member_record ON _member(member, setno, seq)");
+              exec("CREATE INDEX _member_record ON _member(member, setno, seq)") &&
+              exec(LINK_INDEX_SQL);
     for (const RecordType& r : schema_.records()) {
         std::string sql = "CREATE TABLE " + quoted(r.name) + "(id INTEGER PRIMARY KEY";
         for (const Field& f : r.fields) {
@@ -267,6 +276,7 @@ bool Storage::initNew(std::string_view ddl, std::string& error) {
         return false;
     }
     open_ = true;
+    linkIndex_ = linkIndexAtStart_ = true;
     return prepareAll(error);
 }
 
@@ -384,6 +394,16 @@ bool Storage::schemaObjectsWhole(std::string& why) {
         return false;
     }
     cols->start();
+    // The link index, when the file has it, is the one this build makes.
+    linkIndex_ = linkIndexAtStart_ = indexes.count(LINK_INDEX) > 0;
+    Statement* link = stmt("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?1");
+    if (linkIndex_ && (!link || link->start().bindText(1, LINK_INDEX).step() != SQLITE_ROW ||
+                       link->text(0) != LINK_INDEX_SQL)) {
+        why = std::string("its index ") + LINK_INDEX + " is not the one it should be";
+        if (link) link->start();
+        return false;
+    }
+    if (link) link->start();
     Statement* sets = stmt("SELECT setno, name FROM _set ORDER BY setno");
     if (!sets) {
         why = sqlite3_errmsg(db_);
@@ -477,7 +497,10 @@ bool Storage::prepareAll(std::string& error) {
     ok &= need(membershipsAll_,
                "SELECT setno, owner, pos, seq FROM _member WHERE member = ?1 ORDER BY setno, seq");
     ok &= need(membershipsSet_, "SELECT setno, owner, pos, seq FROM _member "
-                                "WHERE member = ?1 AND setno = ?2 ORDER BY seq");
+                                "WHERE member = ?1 AND setno = ?2 ORDER BY seq LIMIT ?3");
+    // Only what the link index holds, so that SQLite reads it alone.
+    ok &= need(membership_, "SELECT pos FROM _member "
+                            "WHERE member = ?1 AND setno = ?2 AND owner = ?3 LIMIT 1");
     ok &= need(owners_, "SELECT DISTINCT owner FROM _member WHERE setno = ?1 ORDER BY owner");
     typeStmts_.assign(schema_.records().size(), TypeStatements{});
     for (size_t t = 0; ok && t < schema_.records().size(); ++t) {
@@ -567,6 +590,18 @@ Statement* Storage::stmt(const std::string& sql) {
     return p;
 }
 
+// The first write of a run on a file that an earlier build made adds the link
+// index to it, in the run's transaction: a run that writes nothing leaves the
+// file as it was (and a read-only file is never written), and a run that
+// fails takes the index back with the rest. Until then a membership is found
+// through the record's memberships in the set, which the other index holds.
+bool Storage::readyToWrite() {
+    if (linkIndex_) return true;
+    if (!exec(LINK_INDEX_SQL)) return false;
+    linkIndex_ = true;
+    return true;
+}
+
 // Writes the next sequence number into the transaction, so that the next run
 // starts from it without reading the membership table.
 bool Storage::keepSequence() {
@@ -585,6 +620,7 @@ void Storage::forgetRun() {
 
 bool Storage::rollback() {
     forgetRun();
+    linkIndex_ = linkIndexAtStart_;   // made in the run: undone with it
     bool ok = exec("ROLLBACK");
     open_ = false;
     if (exec("BEGIN EXCLUSIVE")) open_ = true;
@@ -825,7 +861,15 @@ void Storage::cachePut(DbKey k, const uint8_t* data, size_t n) {
     cache_[k].assign(reinterpret_cast<const char*>(data), n);
 }
 
+bool Storage::sound(DbKey k, std::string& image) {
+    int type = keyType(k);
+    if (type < 0 || size_t(type) >= schema_.records().size() || keyRow(k) < 1) return false;
+    image.resize(schema_.records()[size_t(type)].length);
+    return readRecord(k, reinterpret_cast<uint8_t*>(image.data()));
+}
+
 DbKey Storage::insertRecord(int type, const uint8_t* data) {
+    if (!readyToWrite()) return NO_RECORD;
     const RecordType& r = schema_.records()[size_t(type)];
     Statement& s = typeStmts_[size_t(type)].insert->start();
     bindFields(s, r, data);
@@ -877,6 +921,7 @@ bool Storage::readRecord(DbKey k, uint8_t* out) {
 }
 
 bool Storage::writeRecord(DbKey k, const uint8_t* data) {
+    if (!readyToWrite()) return false;
     int type = keyType(k);
     const RecordType& r = schema_.records()[size_t(type)];
     Statement& s = typeStmts_[size_t(type)].update->start();
@@ -896,6 +941,7 @@ bool Storage::writeRecord(DbKey k, const uint8_t* data) {
 }
 
 bool Storage::deleteRecord(DbKey k) {
+    if (!readyToWrite()) return false;
     int type = keyType(k);
     cache_.erase(k);
     if (Fresh* f = freshOf(k)) *f = Fresh{};
@@ -1021,6 +1067,7 @@ std::vector<Member> Storage::following(int set, DbKey owner, const std::string& 
 
 void Storage::insertMember(int set, DbKey owner, const std::string& pos, DbKey member,
                            int64_t seq) {
+    if (!readyToWrite()) return;
     if (seq < 0) seq = seq_++;
     int rc = insertMember_->start()
                  .bind(1, set)
@@ -1034,11 +1081,15 @@ void Storage::insertMember(int set, DbKey owner, const std::string& pos, DbKey m
         fail(rc);
         return;
     }
-    if (Fresh* f = freshOf(member)) f->joined.push_back(Membership{set, owner, pos, seq});
+    if (Fresh* f = freshOf(member)) {
+        f->joined.push_back(Membership{set, owner, pos, seq});
+        if (f->joined.size() > FRESH_JOINS) *f = Fresh{};
+    }
     if (Fresh* o = freshOf(owner)) ++o->owned;
 }
 
 void Storage::removeMember(int set, DbKey owner, const std::string& pos) {
+    if (!readyToWrite()) return;
     int rc = removeMember_->start().bind(1, set).bind(2, int64_t(owner)).bindBlob(3, pos).step();
     removeMember_->start();
     if (rc != SQLITE_DONE) {
@@ -1050,6 +1101,7 @@ void Storage::removeMember(int set, DbKey owner, const std::string& pos) {
 
 void Storage::removeRange(int set, DbKey owner, const std::string& after,
                           const std::string& through) {
+    if (!readyToWrite()) return;
     int rc = removeRange_->start()
                  .bind(1, set)
                  .bind(2, int64_t(owner))
@@ -1065,6 +1117,7 @@ void Storage::removeRange(int set, DbKey owner, const std::string& after,
 }
 
 void Storage::removeOccurrence(int set, DbKey owner) {
+    if (!readyToWrite()) return;
     int rc = removeOcc_->start().bind(1, set).bind(2, int64_t(owner)).step();
     removeOcc_->start();
     if (rc != SQLITE_DONE) {
@@ -1097,7 +1150,7 @@ std::vector<Member> Storage::occurrence(int set, DbKey owner) {
     return out;
 }
 
-std::vector<Membership> Storage::membershipsOf(DbKey member, int set) {
+std::vector<Membership> Storage::membershipsOf(DbKey member, int set, int64_t limit) {
     std::vector<Membership> out;
     if (const Fresh* f = freshOf(member)) {
         for (const Membership& m : f->joined)
@@ -1105,10 +1158,11 @@ std::vector<Membership> Storage::membershipsOf(DbKey member, int set) {
         std::sort(out.begin(), out.end(), [](const Membership& a, const Membership& b) {
             return a.set != b.set ? a.set < b.set : a.seq < b.seq;
         });
+        if (limit >= 0 && int64_t(out.size()) > limit) out.resize(size_t(limit));
         return out;
     }
     Statement& s = set < 0 ? membershipsAll_->start().bind(1, int64_t(member))
-                           : membershipsSet_->start().bind(1, int64_t(member)).bind(2, set);
+                           : membershipsSet_->start().bind(1, int64_t(member)).bind(2, set).bind(3, limit);
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
         int64_t setno = s.integer(0);
@@ -1123,6 +1177,31 @@ std::vector<Membership> Storage::membershipsOf(DbKey member, int set) {
     if (rc != SQLITE_DONE) fail(rc);
     s.start();
     return out;
+}
+
+bool Storage::membership(int set, DbKey member, DbKey owner, Membership& m) {
+    if (const Fresh* f = freshOf(member)) {
+        for (const Membership& j : f->joined)
+            if (j.set == set && j.owner == owner) {
+                m = j;
+                return true;
+            }
+        return false;
+    }
+    if (!schema_.sets()[size_t(set)].manyToMany) {
+        std::vector<Membership> one = membershipsOf(member, set, 1);
+        if (one.empty() || one.front().owner != owner) return false;
+        m = one.front();
+        return true;
+    }
+    Statement& s =
+        membership_->start().bind(1, int64_t(member)).bind(2, set).bind(3, int64_t(owner));
+    int rc = s.step();
+    bool found = rc == SQLITE_ROW;
+    if (found) m = Membership{set, owner, s.blob(0), 0};
+    else if (rc != SQLITE_DONE) fail(rc);
+    s.start();
+    return found && validMember(set, member, m.pos);
 }
 
 std::vector<DbKey> Storage::ownersOf(int set) {

@@ -104,6 +104,12 @@ public:
     std::vector<std::string> fileCheck(bool thorough = false);
 
     // Records: `data` is the record type's layout, its length bytes.
+    // A sound record is of a record type of the schema, has its row in that
+    // type's table, and every field of it holds a value that can be right (a
+    // field that cannot marks the file damaged). The engine makes no other
+    // record an owner, a member or the current record, and the tool's check
+    // calls every other one damaged. `image` gets the record's data.
+    bool sound(DbKey k, std::string& image);
     DbKey insertRecord(int type, const uint8_t* data);
     bool readRecord(DbKey k, uint8_t* out);
     bool writeRecord(DbKey k, const uint8_t* data);
@@ -131,8 +137,13 @@ public:
     // occurrences a record joined, and equal sort keys).
     int64_t peekSeq() const { return seq_; }
     // The occurrences a record is a member of, in the order it joined them
-    // (set -1: every set, in set order).
-    std::vector<Membership> membershipsOf(DbKey member, int set);
+    // (set -1: every set, in set order); with `limit` >= 0 (one set only),
+    // the first `limit` of them.
+    std::vector<Membership> membershipsOf(DbKey member, int set, int64_t limit = -1);
+    // The record's membership in the occurrence (set, owner), found through
+    // an index (for a many-to-many set, its sequence number is not filled);
+    // false when it is no member there.
+    bool membership(int set, DbKey member, DbKey owner, Membership& m);
 
     // For the tool: every record of a type in key order, and every owner that
     // has members in a set.
@@ -151,6 +162,7 @@ private:
     bool prepareAll(std::string& error);
     bool exec(const char* sql);
     bool keepSequence();
+    bool readyToWrite();
     void fail(int rc);
     Statement* stmt(const std::string& sql);
     void cachePut(DbKey k, const uint8_t* data, size_t n);
@@ -189,7 +201,10 @@ private:
               *atOrAfter_ = nullptr, *following_ = nullptr, *insertMember_ = nullptr,
               *removeMember_ = nullptr, *removeRange_ = nullptr, *removeOcc_ = nullptr,
               *count_ = nullptr, *occurrence_ = nullptr, *membershipsAll_ = nullptr,
-              *membershipsSet_ = nullptr, *owners_ = nullptr;
+              *membershipsSet_ = nullptr, *membership_ = nullptr, *owners_ = nullptr;
+    // Whether the file has the index that finds a record's membership in one
+    // occurrence, now and as the run found it.
+    bool linkIndex_ = false, linkIndexAtStart_ = false;
 
     // A bounded cache of record images, so that the gets that follow a find
     // or a store cost no query.

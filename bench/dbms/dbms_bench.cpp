@@ -7,7 +7,11 @@
 // again takes (with the check of its pages at start-up), and what that check
 // costs by itself. Then
 // stores into one insertion-ordered occurrence: at its end, each right after
-// the previous one in its middle, and each right after its first member.
+// the previous one in its middle, and each right after its first member. Then
+// links into many-to-many sets: a relation with N fields and a relation
+// derived from it with the same fields, each linked to N synonyms (RAWSYN and
+// RLNSYN), the synonyms stored before the relations or each just before its
+// links.
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,6 +44,8 @@ const char* codeName(uint16_t code) {
     case C_FINDNEXT: return "FNM";
     case C_ERASEMEMBER: return "DML_ERASEMEMBER";
     case C_SETOWNER: return "DML_SETOWNER";
+    case C_RESTORECURRENT: return "DML_RESTORECURRENT";
+    case C_SAVECURRENT: return "DML_SAVECURRENT";
     default: return "?";
     }
 }
@@ -189,6 +195,15 @@ MixResult loadMix(long records, bool perCode, std::unique_ptr<Runner>& keep) {
     return res;
 }
 
+// The image of a relation named `name`, of the type `type` (none when 0).
+std::vector<uint8_t> relation(Engine& e, const std::string& name, char type = 0) {
+    const RecordType& rt = e.schema().records()[size_t(e.schema().findRecord("RLN"))];
+    std::vector<uint8_t> rln(rt.length, 0);
+    setText(rln.data() + rt.fields[size_t(rt.findField("RLNAME"))].offset, name);
+    rln[rt.fields[size_t(rt.findField("RLNSET"))].offset] = uint8_t(type);
+    return rln;
+}
+
 enum class Place { End, AfterPrevious, AfterFirst };
 
 // `n` stores of a comment into one relation's comment occurrence (insertion
@@ -200,9 +215,7 @@ double storeRun(long n, Place place) {
     auto engine = freshEngine(path);
     if (!engine) return -1;
     Runner r(*engine, true);
-    const RecordType& rt = engine->schema().records()[size_t(engine->schema().findRecord("RLN"))];
-    std::vector<uint8_t> rln(rt.length, 0);
-    setText(rln.data() + rt.fields[size_t(rt.findField("RLNAME"))].offset, "OWNER");
+    std::vector<uint8_t> rln = relation(*engine, "OWNER");
     uint8_t com[72] = {};
     if (r.run(C_STORERECORD, "RLN", rln.data(), uint16_t(rln.size())) != 0) {
         std::fprintf(stderr, "store RLN failed\n");
@@ -233,6 +246,59 @@ double storeRun(long n, Place place) {
     return ns;
 }
 
+// Two relations (a RAW one and the SUP one derived from it), each linked to
+// `n` synonyms: the RAW relation through RAWSYN, the SUP one through RLNSYN.
+// `newSynonyms`: each synonym is stored right before its links (the
+// relations are then long past the stores of the run), else all of them
+// before the relations. Returns the nanoseconds a connect took, on average.
+double linkRun(long n, bool newSynonyms) {
+    std::string path = benchPath();
+    auto engine = freshEngine(path);
+    if (!engine) return -1;
+    Runner r(*engine, true);
+    uint8_t syn[32] = {};
+    auto storeSynonym = [&](long i) {
+        setText(syn, "F_" + std::to_string(i));
+        return r.run(C_STORERECORD, "DSYNONYM", syn, sizeof syn);
+    };
+    if (!newSynonyms)
+        for (long i = 0; i < n; ++i)
+            if (storeSynonym(i) != 0) return -1;
+    uint16_t slot = 0;
+    for (const char* name : {"R_WIDE", "S_WIDE"}) {
+        std::vector<uint8_t> rln = relation(*engine, name, name[0]);
+        ++slot;
+        CommandArgs a;
+        a.slot = &slot;
+        if (r.run(C_STORERECORD, "RLN", rln.data(), uint16_t(rln.size())) != 0 ||
+            engine->execute(C_SAVECURRENT, a) != 0)
+            return -1;
+    }
+    uint16_t raw = 1, sup = 2;
+    CommandArgs toRaw, toSup;
+    toRaw.slot = &raw;
+    toSup.slot = &sup;
+    r.byCode.clear();
+    for (long i = 0; i < n; ++i) {
+        if (newSynonyms) {
+            if (storeSynonym(i) != 0) return -1;
+        } else {
+            setText(syn, "F_" + std::to_string(i));
+            if (r.run(C_FINDBYKEY, "DSNAMES", syn, uint16_t(syn[0] + 1)) != 0) return -1;
+        }
+        if (r.run(C_SETOWNER, "RAWSYN") != ST_NOTFOUND || r.run(C_SETOWNER, "RLNSYN") != ST_NOTFOUND ||
+            engine->execute(C_RESTORECURRENT, toRaw) != 0 || r.run(C_CONNECTCURRENT, "RAWSYN") != 0 ||
+            engine->execute(C_RESTORECURRENT, toSup) != 0 || r.run(C_CONNECTCURRENT, "RLNSYN") != 0) {
+            std::fprintf(stderr, "link %ld failed\n", i);
+            return -1;
+        }
+    }
+    double ns = r.nsPer(C_CONNECTCURRENT);
+    engine->finish(true);
+    std::remove(path.c_str());
+    return ns;
+}
+
 // A list of sizes "N,N,...".
 bool sizeList(const char* text, std::vector<long>& out) {
     out.clear();
@@ -248,22 +314,25 @@ bool sizeList(const char* text, std::vector<long>& out) {
 }
 
 const char* USAGE =
-    "usage: dbms_bench [--mix=N,...] [--costs=N] [--stores=N,...]\n"
+    "usage: dbms_bench [--mix=N,...] [--costs=N] [--stores=N,...] [--links=N,...]\n"
     "  --mix     records of the load-shaped mix (default 10000,199998,1000000;\n"
     "            199998 records hold 99,999 data items)\n"
     "  --costs   records of the mix run again with each command timed (default 199998)\n"
-    "  --stores  stores into one occurrence (default 1000,10000,100000)\n";
+    "  --stores  stores into one occurrence (default 1000,10000,100000)\n"
+    "  --links   fields of the relations linked to synonyms (default 1000,3000,6000,12000)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<long> sizes = {10000, 199998, 1000000}, storeSizes = {1000, 10000, 100000};
+    std::vector<long> sizes = {10000, 199998, 1000000}, storeSizes = {1000, 10000, 100000},
+                      linkSizes = {1000, 3000, 6000, 12000};
     long breakdown = 199998;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool ok = false;
         if (a.rfind("--mix=", 0) == 0) ok = sizeList(argv[i] + 6, sizes);
         else if (a.rfind("--stores=", 0) == 0) ok = sizeList(argv[i] + 9, storeSizes);
+        else if (a.rfind("--links=", 0) == 0) ok = sizeList(argv[i] + 8, linkSizes);
         else if (a.rfind("--costs=", 0) == 0) {
             std::vector<long> one;
             ok = sizeList(argv[i] + 8, one) && one.size() == 1;
@@ -315,5 +384,24 @@ int main(int argc, char** argv) {
                     fst / end);
         std::fflush(stdout);
     }
+
+    std::printf("\nLinks into many-to-many sets (ns per connect)\n");
+    std::printf("%10s %16s %14s\n", "fields", "known synonyms", "new synonyms");
+    double firstKnown = 0, firstNew = 0, lastKnown = 0, lastNew = 0;
+    for (long n : linkSizes) {
+        double known = linkRun(n, false), fresh = linkRun(n, true);
+        if (known < 0 || fresh < 0) return 1;
+        if (firstKnown == 0) {
+            firstKnown = known;
+            firstNew = fresh;
+        }
+        lastKnown = known;
+        lastNew = fresh;
+        std::printf("%10ld %16.0f %14.0f\n", n, known, fresh);
+        std::fflush(stdout);
+    }
+    if (linkSizes.size() > 1)
+        std::printf("cost per connect, largest to smallest size: %.2f known, %.2f new\n",
+                    lastKnown / firstKnown, lastNew / firstNew);
     return 0;
 }

@@ -13,17 +13,9 @@
 using namespace dbms;
 using dbtest::Bytes;
 using dbtest::TestDb;
+using dbtest::sql;
 
 namespace {
-
-void sql(const std::string& path, const std::string& text) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* msg = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(db);
-}
 
 // Keys as the file holds them: DITEM is record type 0, DSYNONYM type 1.
 std::string itemKey(int row) { return std::to_string((int64_t(1) << 40) + row); }
@@ -70,9 +62,11 @@ TEST(Damage, AValueThatCannotBeRightIsStatus90AndNothingIsWritten) {
         while ((st = db.run(C_FINDNEXT, "DSNAMES")) == 0) {}
         return st;
     };
+    // The find of a record that is not sound stops there; a get would read
+    // the field next.
     auto field = [](std::string set, std::string key, std::string fieldAndSet) {
         return [=](TestDb& db) {
-            EXPECT_EQ(db.fmsk(set, key), 0);
+            if (uint16_t st = db.fmsk(set, key)) return st;
             Bytes v(256);
             return db.run(C_GETMEMBERFIELD, fieldAndSet, v);
         };
@@ -110,6 +104,31 @@ TEST(Damage, AValueThatCannotBeRightIsStatus90AndNothingIsWritten) {
          field("DIREFS", "    1", "DIJUST,DIREFS")},
         {"a membership of a record that is gone", "DELETE FROM DSYNONYM WHERE id = 1",
          field("DSNAMES", "A1", "DSNAME,DSNAMES")},
+        // Records reached through their memberships, whose damaged field no
+        // command reads: never made current, a member or an owner.
+        {"a synonym without a name, found as the current record",
+         "UPDATE DSYNONYM SET DSNAME = NULL WHERE id = 1",
+         [](TestDb& db) { return db.fmsk("DSNAMES", "A1"); }},
+        {"a synonym without a name, the first member of its item's synonyms",
+         "UPDATE DSYNONYM SET DSNAME = NULL WHERE id = 1", ownerOfItem1},
+        {"a synonym without a name, the member after one removed",
+         "UPDATE DSYNONYM SET DSNAME = NULL WHERE id = 2",
+         [=](TestDb& db) {
+             EXPECT_EQ(ownerOfItem1(db), 0);
+             return db.run(C_REMOVEMEMBER, "DSLINKS");
+         }},
+        {"a synonym without a name, the member after one erased",
+         "UPDATE DSYNONYM SET DSNAME = NULL WHERE id = 2",
+         [=](TestDb& db) {
+             EXPECT_EQ(ownerOfItem1(db), 0);
+             return db.run(C_ERASEMEMBER, "DSLINKS");
+         }},
+        {"a data item without its justification, the owner of its synonym",
+         "UPDATE DITEM SET DIJUST = NULL WHERE id = 1",
+         [](TestDb& db) {
+             EXPECT_EQ(db.fmsk("DSNAMES", "A1"), 0);
+             return db.run(C_MEMBERFROMMEMBER, "DSLINKS,DSNAMES");
+         }},
     };
     for (const Spoilt& c : cases) {
         testsupport::TempDir dir;
@@ -150,6 +169,8 @@ TEST(Damage, AFileThatCannotBeRightIsRefusedAtTheStart) {
          "a record of DSYNONYM has the number 9223372036854775807"},
         {"INSERT INTO DSYNONYM(id, DSNAME) VALUES(0, 'LOW')", "a record of DSYNONYM has the number 0"},
         {"DROP INDEX _member_record", "its index _member_record is missing"},
+        {"DROP INDEX _member_link; CREATE INDEX _member_link ON _member(member, owner)",
+         "its index _member_link is not the one it should be"},
         {"DROP TABLE DESCLINE", "its table DESCLINE is missing"},
         {"UPDATE _set SET name = 'OTHER' WHERE setno = 3", "its set table does not match its schema"},
         {"UPDATE _meta SET value = '2' WHERE key = 'seq'", "sequence numbers beyond the next one"},

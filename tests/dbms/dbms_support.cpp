@@ -2,6 +2,7 @@
 #include "dbms_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 
@@ -12,6 +13,15 @@ Bytes counted(std::string_view s) {
     b[0] = uint8_t(s.size());
     std::memcpy(b.data() + 1, s.data(), s.size());
     return b;
+}
+
+void sql(const std::string& path, const std::string& text) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
 }
 
 Bytes word(int16_t v) { return Bytes{uint8_t(uint16_t(v) & 0xFF), uint8_t(uint16_t(v) >> 8)}; }

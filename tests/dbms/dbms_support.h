@@ -18,6 +18,9 @@ using Bytes = std::vector<uint8_t>;
 // A counted string value: length byte and characters.
 Bytes counted(std::string_view s);
 Bytes word(int16_t v);
+// Runs SQL on a database file that no engine holds (to spoil it, or to make
+// it as an earlier build did).
+void sql(const std::string& path, const std::string& text);
 
 // A record image of a type, filled field by field.
 class Rec {

@@ -14,6 +14,7 @@
 using namespace dbms;
 using dbtest::Bytes;
 using dbtest::TestDb;
+using dbtest::sql;
 
 namespace {
 
@@ -44,15 +45,6 @@ struct Comments {
         EXPECT_TRUE(faults.empty()) << what << ": " << faults.front();
     }
 };
-
-void sql(const std::string& path, const std::string& text) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* msg = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(db);
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 using namespace dbms;
 using dbtest::TestDb;
+using dbtest::sql;
 
 namespace {
 
@@ -187,6 +189,88 @@ TEST(RunEnd, ARunThatStoredNothingLeavesTheFileAsItWas) {
         TestDb db(designDdl(), path);
         EXPECT_EQ(db.fmsk("DSNAMES", "OLD3"), 0);
         EXPECT_EQ(db.walk("DSNAMES", "DSNAME").size(), 20u);
+        EXPECT_TRUE(db.engine().finish(true));
+    }
+    EXPECT_TRUE(dir.read("TEST.DES") == before);
+}
+
+// A file made by an earlier build has no index that finds a record's
+// membership in one occurrence. A run that writes nothing leaves it as it was
+// (even where it looked memberships up), a read-only one still opens for the
+// tool; the first write of a run adds the index, which goes again with a run
+// that is rolled back, and stays with one that commits.
+TEST(RunEnd, AFileOfAnEarlierBuildGetsTheLinkIndexWithItsFirstWrite) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("TEST.DES");
+    someSynonyms(path);
+    sql(path, "DROP INDEX _member_link");
+    auto hasIndex = [&] {
+        std::string error;
+        auto s = Storage::open(path, "", error, Storage::Use::Inspect);
+        EXPECT_TRUE(s) << error;
+        EXPECT_TRUE(s && checkDatabase(*s).empty());
+        bool has = false;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(db, "SELECT 1 FROM sqlite_master WHERE name = '_member_link'",
+                         [](void* p, int, char**, char**) { return *static_cast<bool*>(p) = true, 0; },
+                         &has, nullptr);
+        sqlite3_close(db);
+        return has;
+    };
+    // A relation linked under each synonym (more than a record stored in the
+    // run keeps in memory); a second link under one of them is 11.
+    auto link = [](TestDb& db) {
+        uint16_t relation = 1;
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(db.storeSyn("NEW" + std::to_string(i)), 0);
+        ASSERT_EQ(db.store("RLN", db.rec("RLN").text("RLNAME", "R").chr("RLNSET", 'R').bytes()), 0);
+        ASSERT_EQ(db.run(C_SAVECURRENT, {}, nullptr, 0, &relation), 0);
+        for (const char* prefix : {"OLD", "NEW"})
+            for (int i = 0; i < 20; ++i) {
+                ASSERT_EQ(db.fmsk("DSNAMES", prefix + std::to_string(i)), 0);
+                ASSERT_EQ(db.run(C_SETOWNER, "RAWSYN"), ST_NOTFOUND);
+                ASSERT_EQ(db.run(C_RESTORECURRENT, {}, nullptr, 0, &relation), 0);
+                ASSERT_EQ(db.run(C_CONNECTCURRENT, "RAWSYN"), 0);
+            }
+        ASSERT_EQ(db.fmsk("DSNAMES", "OLD5"), 0);
+        ASSERT_EQ(db.run(C_SETOWNER, "RAWSYN"), 0);
+        ASSERT_EQ(db.run(C_RESTORECURRENT, {}, nullptr, 0, &relation), 0);
+        EXPECT_EQ(db.run(C_CONNECTCURRENT, "RAWSYN"), ST_ALREADYMEMBER);
+        ASSERT_EQ(db.run(C_SETMEMBER, "RAWSYN"), 0);
+        EXPECT_EQ(db.gfo("DSNAME,RAWSYN"), "OLD5");
+    };
+    std::string before = dir.read("TEST.DES");
+    {
+        TestDb db(designDdl(), path);
+        EXPECT_EQ(db.walk("DSNAMES", "DSNAME").size(), 20u);
+        EXPECT_TRUE(db.engine().finish(true));
+    }
+    EXPECT_TRUE(dir.read("TEST.DES") == before);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(hasIndex());
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    {
+        TestDb db(designDdl(), path);
+        link(db);
+        EXPECT_TRUE(db.engine().finish(false));
+    }
+    EXPECT_TRUE(dir.read("TEST.DES") == before);
+    {
+        TestDb db(designDdl(), path);
+        link(db);
+        EXPECT_TRUE(db.engine().finish(true));
+    }
+    EXPECT_TRUE(hasIndex());
+    // Links looked up in a file without the index, by a run that writes nothing.
+    sql(path, "DROP INDEX _member_link");
+    before = dir.read("TEST.DES");
+    {
+        TestDb db(designDdl(), path);
+        ASSERT_EQ(db.fmsk("DSNAMES", "NEW7"), 0);
+        ASSERT_EQ(db.run(C_SETOWNER, "RAWSYN"), 0);
+        ASSERT_EQ(db.run(C_SELECTMEMBER, "RAWSYN"), 0);
+        EXPECT_EQ(db.run(C_CONNECTCURRENT, "RAWSYN"), ST_ALREADYMEMBER);
+        EXPECT_EQ(db.run(C_ISMEMBER, "RAWSYN"), 0);
         EXPECT_TRUE(db.engine().finish(true));
     }
     EXPECT_TRUE(dir.read("TEST.DES") == before);

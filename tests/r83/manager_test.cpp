@@ -115,10 +115,13 @@ TEST(Manager, AReadOnlyDatabaseIsRefusedBeforeTheDialog) {
 }
 
 // Files a fuzzer over database files made the manager crash on (or write to),
-// kept under tests/dbms/data/damaged: each is refused at the start or stops the
-// load with status 90, with "is damaged" said and no crash; nothing is written.
+// and one whose synonyms have no names (which a load reaches through their
+// memberships only), kept under tests/dbms/data/damaged: each is refused at
+// the start or stops the load with status 90, with "is damaged" said and no
+// crash; nothing is written.
 TEST(Manager, DamagedDatabasesAreRefusedWithoutACrash) {
-    for (const char* file : {"SET999", "SETNEG", "SHORTPOS", "TYPE0", "TYPEHIGH", "ROWMAX", "PAGE"}) {
+    for (const char* file :
+         {"SET999", "SETNEG", "SHORTPOS", "TYPE0", "TYPEHIGH", "ROWMAX", "PAGE", "SYNNULL"}) {
         WorkDir w;
         w.copySource(std::string("tests/dbms/data/damaged/") + file + ".DES", "VESK.DES");
         w.copySource(SAMPLE, "VESKDIF.001");

@@ -5,7 +5,9 @@
 # manager tables hold a value that cannot be right. Before the manager checked
 # what it reads back, each of the first five crashed it during a data item
 # overwrite or was written to; ROWMAX made a store draw a record number that
-# runs into the key's record type; PAGE is damaged on a page no load reads.
+# runs into the key's record type; PAGE is damaged on a page no load reads;
+# SYNNULL has no synonym name, which the manager never read where a load
+# reaches a synonym through its memberships, so that a load linked to it.
 # Usage: tests/dbms/data/damaged/make.sh [BUILD_DIR]   (needs sqlite3)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -33,6 +35,8 @@ spoil SHORTPOS "UPDATE _member SET pos = x'41' WHERE setno = 0 AND member = $ite
 # Members of its synonym set DSLINKS (set 19) of no record type, or of type 2^22 - 1.
 spoil TYPE0 "UPDATE _member SET member = 65535 WHERE setno = 19 AND owner = $item1"
 spoil TYPEHIGH "UPDATE _member SET member = 4611686018427387904 WHERE setno = 19 AND owner = $item1"
+# Every synonym's name set to NULL by hand.
+spoil SYNNULL "UPDATE DSYNONYM SET DSNAME = NULL"
 # A synonym record numbered 2^63 - 1: SQLite draws the next number at random.
 spoil ROWMAX "INSERT INTO DSYNONYM(id, DSNAME) VALUES(9223372036854775807, 'HIGH')"
 # The root page of the ENTITY table (which a data item load never reads) overwritten.
