@@ -78,9 +78,11 @@ State s;
 
 const char* const PORT_NAMES[5] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
 
+// The status bytes a PC printer answers: ready 90h, off line 18h (selected
+// with an I/O error), out of paper B0h (not busy and selected, paper out).
 constexpr uint8_t PRN_READY = PRN_NOT_BUSY | PRN_SELECTED;
-constexpr uint8_t PRN_OFFLINE = PRN_IO_ERROR;
-constexpr uint8_t PRN_NOPAPER = PRN_PAPER_OUT | PRN_IO_ERROR;
+constexpr uint8_t PRN_OFFLINE = PRN_SELECTED | PRN_IO_ERROR;
+constexpr uint8_t PRN_NOPAPER = PRN_NOT_BUSY | PRN_PAPER_OUT | PRN_SELECTED;
 
 // Characters a plain shell word is made of (no quoting, expansion or syntax).
 bool plainWordChar(char c) {

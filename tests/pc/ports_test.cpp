@@ -70,14 +70,14 @@ TEST(Ports, FaultsFailFromByteNForKSendsWithTheirStatusBits) {
         EXPECT_EQ(printerStatus(0), READY);
         EXPECT_EQ(printerSend(0, '1'), READY);
         EXPECT_EQ(printerSend(0, '2'), READY);
-        EXPECT_EQ(printerStatus(0), PRN_PAPER_OUT | PRN_IO_ERROR);
-        EXPECT_EQ(printerSend(0, 'x'), PRN_PAPER_OUT | PRN_IO_ERROR | PRN_TIMEOUT);
+        EXPECT_EQ(printerStatus(0), PRN_NOT_BUSY | PRN_PAPER_OUT | PRN_SELECTED);  // B0h
+        EXPECT_EQ(printerSend(0, 'x'), PRN_NOT_BUSY | PRN_PAPER_OUT | PRN_SELECTED | PRN_TIMEOUT);
         EXPECT_EQ(pc::dos::printerOut('y'), pc::dos::ERR_WRITE_FAULT);
         EXPECT_EQ(printerStatus(0), READY);  // the paper is back
         EXPECT_EQ(printerSend(0, '3'), READY);
-        EXPECT_EQ(printerStatus(1), PRN_IO_ERROR);  // off line: not selected, busy
-        EXPECT_EQ(printerInit(1), PRN_IO_ERROR);
-        EXPECT_EQ(printerSend(1, 'z'), PRN_IO_ERROR | PRN_TIMEOUT);
+        EXPECT_EQ(printerStatus(1), PRN_SELECTED | PRN_IO_ERROR);  // off line: 18h, busy
+        EXPECT_EQ(printerInit(1), PRN_SELECTED | PRN_IO_ERROR);
+        EXPECT_EQ(printerSend(1, 'z'), PRN_SELECTED | PRN_IO_ERROR | PRN_TIMEOUT);
     }
     EXPECT_EQ(t.read("f.prn"), "123");
 }

@@ -252,6 +252,36 @@ TEST(Programs, APrinterThatCannotBeOpenedIsNotReadyUntilItIsPutRight) {
     }
 }
 
+TEST(Programs, ThePrinterRoutinesNameEveryFaultOfThePrinter) {
+    // Each kind of printer LPT1 can be, as VORNAP's PRNSTATUS() and KELTRUM's
+    // ISPRINTER() tell it: off line answers 18h, out of paper B0h (ready but
+    // without paper), a status fault its own byte.
+    struct Case { const char* lpt1; const char* prnstatus; const char* isprinter; };
+    const Case cases[] = {
+        {"P.PRN", "0", ".T."},
+        {"fault:offline", "1", ".F."},
+        {"fault:paperout", "3", ".F."},
+        {"fault:status=F8", "2", ".F."},
+        {"fault:status=18", "1", ".F."},
+        {"fault:status=B0", "3", ".F."},
+        {"fault:status=90", "0", ".T."},
+        {"fault:status=D0", "-1", ".F."},
+    };
+    TempDir dir;
+    dir.write("S.PRG", "? PRNSTATUS()\n");
+    dir.write("R.PRG", "? ISPRINTER()\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpt1);
+        const std::string in = "cd " + dir.path() + " && ";
+        RunResult status = command(in + bin("vornap") + " --lpt1=" + c.lpt1 + " S.PRG");
+        EXPECT_EQ(status.status, 0);
+        EXPECT_EQ(status.out, std::string(c.prnstatus) + "\n");
+        RunResult ready = command(in + bin("keltrum") + " --lpt1=" + c.lpt1 + " R.PRG");
+        EXPECT_EQ(ready.status, 0);
+        EXPECT_EQ(ready.out, std::string(c.isprinter) + "\n");
+    }
+}
+
 TEST(Programs, AProcedureThatLoopsForeverStopsAtCtrlBreakOrASignal) {
     // The loop calls nothing: the run time still looks for a Ctrl-Break (SIGINT,
     // which ends the program with 1 as DOS does) and a request to stop between
