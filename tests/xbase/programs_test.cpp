@@ -88,6 +88,7 @@ TEST(Programs, BroquinListsTheSubjectDataModelsThroughTheBridge) {
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, expected("broquin-nodb.out", none.out));
     // An empty database has neither.
+    ASSERT_EQ(command(bin("designdb") + " create " + dir.file("NEW.DES")).status, 0);
     RunResult empty = inSource("broquin", "--db=" + dir.file("NEW.DES") + " sample/procs/BROQUIN.PRG");
     EXPECT_EQ(empty.status, 0);
     EXPECT_NE(empty.out.find("Design database: 000\nLogical data structures:\nPhysical schemas:\n"),
@@ -162,8 +163,8 @@ TEST(Programs, RunTimeErrorsAndWrongCommandLines) {
 }
 
 TEST(Programs, BroquinLeavesNoDatabaseBehindWhenItsProcedureCannotRun) {
-    // The manager goes resident (and makes a missing database) only for a
-    // procedure that is read and checked.
+    // The manager goes resident only for a procedure that is read and checked,
+    // and never makes a missing database.
     TempDir dir;
     dir.write("BAD.PRG", "? \"never\"\nCALL DMSSOM WITH S, \"ENTITIES,LDSDIAGS\"\n");
     dir.write("BROKEN.PRG", "? \"never\n");
@@ -174,8 +175,33 @@ TEST(Programs, BroquinLeavesNoDatabaseBehindWhenItsProcedureCannotRun) {
     }
     dir.write("GOOD.PRG", "S = \"   \"\nCALL DMSDBINIT WITH S\n? S\n");
     RunResult good = command("cd " + dir.path() + " && " + bin("broquin") + " GOOD.PRG");
-    EXPECT_EQ(good.out, "000\n");
-    EXPECT_TRUE(dir.exists("VESK.DES"));
+    EXPECT_EQ(good.out, "database manager: the design database VESK.DES does not exist\n060\n");
+    EXPECT_FALSE(dir.exists("VESK.DES"));
+}
+
+TEST(Programs, BroquinOnADatabasePathThatIsNotThereFindsNoManager) {
+    // A misspelt --db: nothing is made, stderr names the path, and the bridge
+    // answers as without a manager (060); the database that is there is
+    // found under its own name.
+    TempDir dir;
+    makeDesignDatabase(dir.file("VESK.DES"));
+    dir.write("GOOD.PRG", "S = \"   \"\nCALL DMSDBINIT WITH S\n? S\n");
+    struct Case { std::string options, out; };
+    const Case cases[] = {
+        {"--db=VEKS.DES", "database manager: the design database VEKS.DES does not exist\n060\n"},
+        {"--db=" + dir.file("NO/VESK.DES"), "database manager: the design database " + dir.file("NO/VESK.DES") +
+                                               " does not exist\n060\n"},
+        {"--no-db", "060\n"},
+        {"--db=VESK.DES", "000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        RunResult r = command("cd " + dir.path() + " && " + bin("broquin") + " " + c.options + " GOOD.PRG");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_FALSE(dir.exists("VEKS.DES"));
+    EXPECT_FALSE(dir.exists("NO"));
 }
 
 TEST(Programs, OutputThatCannotBeWrittenIsAFailure) {
