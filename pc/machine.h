@@ -45,4 +45,11 @@ void atExit(std::function<void(int exitCode, bool normalEnd)> hook);
 // would be 0. The hook says why on stderr.
 void failExit(int status);
 
+// How a printer or serial port that cannot write everything by the end is
+// said on stderr: after `kept`, what the end of the run kept (e.g. "the load
+// was committed"), as so many bytes of `what` (e.g. "the report"), so that a
+// caller that reads the exit status knows what it has. Set by an exit hook,
+// which runs before the ports are written out; unset, the loss alone is said.
+void describePortLoss(const std::string& kept, const std::string& what);
+
 }  // namespace pc
