@@ -124,14 +124,14 @@ void failExit(int status) {
 }
 
 int run(int argc, char** argv, const std::string& programName, const std::string& usage,
-        const ProgramMain& program) {
+        const ProgramMain& program, bool databaseOptions) {
     // From the first write on, a closed pipe is a failed write, not the end.
     frontend::ignoreWriteSignals();
     if (m.running) detail::finishMachine(0, true, false);
     frontend::startOutput();
     std::vector<std::string> words;
     std::string error, info;
-    auto o = parseOptions(argc, argv, words, error, info, programName, usage);
+    auto o = parseOptions(argc, argv, words, error, info, programName, usage, databaseOptions);
     if (!o) {
         if (!info.empty()) {
             frontend::writeOutput(info);

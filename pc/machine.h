@@ -27,8 +27,10 @@ using ProgramMain = std::function<int(const std::vector<std::string>& words)>;
 // turns a status of 0 into 1, as lost printer and file bytes do; a closed
 // pipe never ends the process by SIGPIPE.
 // `usage` is the line shown by --help after the machine options.
+// `databaseOptions`: the program makes the database manager resident, and
+// --help shows the database options.
 int run(int argc, char** argv, const std::string& programName, const std::string& usage,
-        const ProgramMain& program);
+        const ProgramMain& program, bool databaseOptions = false);
 
 // The options the running machine was built from.
 const Options& options();

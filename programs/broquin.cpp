@@ -8,5 +8,5 @@
 
 int main(int argc, char** argv) {
     // BROQUIN only reads the design database: one that is not there is not made.
-    return xrt::programMain(argc, argv, BROQUIN_TABLE, [] { dbms::goResident(false); });
+    return xrt::programMain(argc, argv, BROQUIN_TABLE, [] { dbms::goResident(false); }, true);
 }

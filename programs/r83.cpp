@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
                        for (const std::string& w : words) tail += " " + w;
                        DL_MAIN(tail);
                        return 0;
-                   });
+                   },
+                   true);
 }

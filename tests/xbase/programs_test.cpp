@@ -278,6 +278,19 @@ TEST(Programs, APrinterThatCannotBeOpenedIsNotReadyUntilItIsPutRight) {
     }
 }
 
+TEST(Programs, OnlyTheProgramsThatUseTheManagerShowItsOptionsInTheirHelp) {
+    struct Case { const char* program; bool database; };
+    for (const Case& c : {Case{"r83", true}, Case{"broquin", true}, Case{"w5", false}, Case{"vornap", false},
+                          Case{"keltrum", false}, Case{"mirvost", false}, Case{"spendal", false}}) {
+        SCOPED_TRACE(c.program);
+        RunResult help = command(bin(c.program) + " --help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("--lpt1=TARGET"), std::string::npos);
+        for (const char* opt : {"--db=PATH", "--no-db", "--db-int=HEX"})
+            EXPECT_EQ(help.out.find(opt) != std::string::npos, c.database) << opt;
+    }
+}
+
 TEST(Programs, ThePrinterRoutinesNameEveryFaultOfThePrinter) {
     // Each kind of printer LPT1 can be, as VORNAP's PRNSTATUS() and KELTRUM's
     // ISPRINTER() tell it: off line answers 18h, out of paper B0h (ready but
