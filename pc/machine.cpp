@@ -23,6 +23,7 @@ struct State {
     Options options;
     std::vector<std::function<void(int, bool)>> hooks;
     int failStatus = 0;   // set by an exit hook that failed (failExit)
+    std::string exitMessage;  // said on stderr by a headless run that fails
 };
 State m;
 
@@ -65,6 +66,7 @@ void startHeadless(const Options& o) {
 
 int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     if (!m.running) return exitCode;
+    const bool terminal = frontend::terminalMode();
     auto hooks = std::move(m.hooks);
     m.hooks.clear();
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
@@ -87,6 +89,8 @@ int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     if (std::string output = frontend::outputLoss(); !output.empty()) late.push_back(output);
     if (!late.empty() && exitCode == 0) exitCode = 1;
     lost.insert(lost.end(), late.begin(), late.end());
+    if (exitCode != 0 && !m.exitMessage.empty() && !terminal)
+        lost.insert(lost.begin(), m.exitMessage);
     // Said once the terminal is the user's again.
     for (auto& line : lost) std::cerr << m.programName << ": " << line << std::endl;
     m.running = false;
@@ -118,6 +122,8 @@ void atExit(std::function<void(int exitCode, bool normalEnd)> hook) {
     detail::ensureMachine();
     m.hooks.push_back(std::move(hook));
 }
+
+void exitMessage(const std::string& text) { m.exitMessage = text; }
 
 void failExit(int status) {
     if (m.failStatus == 0) m.failStatus = status;
