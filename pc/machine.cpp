@@ -123,8 +123,6 @@ void atExit(std::function<void(int exitCode, bool normalEnd)> hook) {
     m.hooks.push_back(std::move(hook));
 }
 
-void exitMessage(const std::string& text) { m.exitMessage = text; }
-
 void failExit(int status) {
     if (m.failStatus == 0) m.failStatus = status;
 }
@@ -184,3 +182,9 @@ int run(int argc, char** argv, const std::string& programName, const std::string
 }
 
 }  // namespace pc
+
+namespace pc::dos {
+
+void exitMessage(const std::string& text) { m.exitMessage = text; }
+
+}  // namespace pc::dos

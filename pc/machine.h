@@ -47,12 +47,6 @@ void atExit(std::function<void(int exitCode, bool normalEnd)> hook);
 // would be 0. The hook says why on stderr.
 void failExit(int status);
 
-// The message a program shows before it ends with a failure (the text of its
-// message row): a headless run that ends with a status other than 0 says it
-// on stderr after the program's name, so that a script that started it
-// learns why; the last one given counts. On a terminal the user has read it.
-void exitMessage(const std::string& text);
-
 // How a printer or serial port that cannot write everything by the end is
 // said on stderr: after `kept`, what the end of the run kept (e.g. "the load
 // was committed"), as so many bytes of `what` (e.g. "the report"), so that a

@@ -181,6 +181,30 @@ TEST(Ports, APipeWhoseReaderHasGoneFailsTheNextSend) {
     EXPECT_EQ(t.read("got"), "1");
 }
 
+// A form feed sent as DOS printer output (text) ends a page: the page goes to
+// the target with it. Sent through the printer BIOS or written to a device
+// handle (a picture's raster, whose bytes may be 0Ch) it stays held.
+TEST(Ports, AFormFeedOfDosPrinterOutputWritesThePage) {
+    struct Case { const char* name; std::function<void(uint8_t)> send; std::string onHost; };
+    const Case cases[] = {
+        {"DOS printer output", [](uint8_t c) { EXPECT_EQ(pc::dos::printerOut(c), pc::dos::OK); }, "ab\f"},
+        {"printer BIOS", [](uint8_t c) { EXPECT_EQ(printerSend(0, c), READY); }, "a"},
+        {"device handle", [](uint8_t c) {
+             pc::dos::HandleResult h = pc::dos::open("PRN", 1);
+             ASSERT_EQ(h.err, pc::dos::OK);
+             EXPECT_EQ(pc::dos::write(h.handle, &c, 1).count, 1u);
+             pc::dos::close(h.handle);
+         }, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pctest::TempDir t;
+        pc::TestMachine m({"--lpt1=" + t.file("p.prn")});
+        for (uint8_t b : {uint8_t('a'), uint8_t('b'), uint8_t('\f')}) c.send(b);
+        EXPECT_EQ(t.read("p.prn"), c.onHost);   // the first byte is written at once
+    }
+}
+
 TEST(Ports, APrinterThatCannotBeOpenedFails) {
     pc::TestMachine m({"--lpt1=/nonexistent-dir/x.prn"});
     EXPECT_TRUE(printerSend(0, 'a') & PRN_IO_ERROR);
