@@ -171,7 +171,10 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view
     // that a run that stores nothing, fails or is killed leaves no file there.
     s->workPath_ = exists ? path : path + ".new-" + std::to_string(::getpid());
     s->madeNew_ = !exists;
-    if (s->madeNew_) std::remove(s->workPath_.c_str());   // one a killed run of this number left
+    if (s->madeNew_) {   // what a killed run of this number left
+        std::remove(s->workPath_.c_str());
+        std::remove((s->workPath_ + "-journal").c_str());
+    }
     if (exists && !hasSqliteHeader(path)) {
         error = "the file " + path + " is not a design database (or it is damaged)";
         return nullptr;
