@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -169,6 +170,19 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view
         error = path + ": no such file";
         return nullptr;
     }
+    if (!exists && ddlForNew.empty()) {
+        error = "the design database " + path + " does not exist";
+        return nullptr;
+    }
+    // A new database is made in a file of its own beside the path and put
+    // under the path only when a run commits something into it (close), so
+    // that a run that stores nothing, fails or is killed leaves no file there.
+    s->workPath_ = exists ? path : path + ".new-" + std::to_string(::getpid());
+    s->madeNew_ = !exists;
+    if (s->madeNew_) {   // what a killed run of this number left
+        std::remove(s->workPath_.c_str());
+        std::remove((s->workPath_ + "-journal").c_str());
+    }
     if (exists && !hasSqliteHeader(path)) {
         error = "the file " + path + " is not a design database (or it is damaged)";
         return nullptr;
@@ -192,11 +206,11 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view
             if (s->db_) sqlite3_close(s->db_);
             s->db_ = nullptr;
             s->open_ = false;
-            std::remove(path.c_str());
+            std::remove(s->workPath_.c_str());
         }
         return nullptr;
     };
-    if (sqlite3_open_v2(path.c_str(), &s->db_, flags, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(s->workPath_.c_str(), &s->db_, flags, nullptr) != SQLITE_OK)
         return fail("the design database " + path + " cannot be opened: " +
                     (s->db_ ? sqlite3_errmsg(s->db_) : "out of memory"));
     sqlite3_extended_result_codes(s->db_, 0);
@@ -225,6 +239,7 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string_view
         s->open_ = false;
         return fail(why);
     }
+    s->changesAtBegin_ = sqlite3_total_changes64(s->db_);
     return s;
 }
 
@@ -624,19 +639,47 @@ bool Storage::rollback() {
     bool ok = exec("ROLLBACK");
     open_ = false;
     if (exec("BEGIN EXCLUSIVE")) open_ = true;
+    changesAtBegin_ = sqlite3_total_changes64(db_);
     // The sequence goes on from where it was: numbers stay unique and rising.
     return ok && open_;
+}
+
+bool Storage::stored() const {
+    return db_ && open_ && (sqlite3_total_changes64(db_) != changesAtBegin_ || seq_ != seqAtStart_);
+}
+
+// Puts the new database under its path: it must still be free (another
+// program may have made a database there meanwhile, which is not replaced).
+bool Storage::placeNew() {
+    if (::link(workPath_.c_str(), path_.c_str()) == 0) {
+        std::remove(workPath_.c_str());
+        return true;
+    }
+    int error = errno;
+    if (error != EEXIST && ::access(path_.c_str(), F_OK) != 0 &&
+        std::rename(workPath_.c_str(), path_.c_str()) == 0)
+        return true;   // a file system without links
+    endError_ = "the design database " + path_ + " could not be made: " +
+                (error == EEXIST ? std::string("another program made a file of that name during the run")
+                                 : std::string(std::strerror(error)));
+    std::remove(workPath_.c_str());
+    return false;
 }
 
 bool Storage::close(bool commitChanges) {
     if (!db_) return endError_.empty();
     bool ok = true;
+    // A new database that nothing was stored in is not kept.
+    bool keepNew = false;
+    if (open_ && madeNew_ && !keepEmpty_ && !stored()) commitChanges = false;
     if (open_) {
         clearFailure();
         if (commitChanges && !damaged_) {
+            keepNew = madeNew_;
             // A run that stored nothing leaves the file as it was.
             if (!((seq_ == seqAtStart_ || keepSequence()) && exec("COMMIT"))) {
                 ok = false;
+                keepNew = false;
                 endError_ = "the design database " + path_ + " could not be written: " + failureText_;
                 if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             }
@@ -649,7 +692,7 @@ bool Storage::close(bool commitChanges) {
                         "): nothing of this run was written";
         }
         // The lock is still held: no other program has made a journal.
-        if (hotJournal(path_) && (ok || endError_.empty())) {
+        if (hotJournal(workPath_) && (ok || endError_.empty())) {
             ok = false;
             endError_ = "the design database " + path_ +
                         " could not be rolled back (a write to it failed); the next run that "
@@ -663,8 +706,14 @@ bool Storage::close(bool commitChanges) {
     if (sqlite3_close(db_) != SQLITE_OK && ok) {
         ok = false;
         endError_ = "the design database " + path_ + " could not be closed: " + sqlite3_errmsg(db_);
+        keepNew = false;
     }
     db_ = nullptr;
+    if (madeNew_) {
+        madeNew_ = false;
+        if (keepNew && ok) return placeNew();
+        std::remove(workPath_.c_str());
+    }
     return ok;
 }
 

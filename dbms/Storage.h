@@ -63,7 +63,9 @@ public:
     enum class Use { Run, Inspect };
 
     // Opens the database file, creating it with `ddlForNew` when it does not
-    // exist (Run only), locks it and begins the run's transaction. On failure
+    // exist (Run only; an empty `ddlForNew` refuses a missing file), locks it
+    // and begins the run's transaction. A new file is made beside the path and
+    // comes under it at the first commit that stores something. On failure
     // returns nullptr and a message for the user; a file that is not a design
     // database, is damaged or read-only is not written to.
     static std::unique_ptr<Storage> open(const std::string& path, std::string_view ddlForNew,
@@ -97,6 +99,11 @@ public:
     // the message for the user in endError(); the file then keeps its state
     // from before the run.
     bool close(bool commitChanges);
+    // Whether the run has changed the database since it began or rolled back.
+    bool stored() const;
+    // A new database is kept at the commit even when nothing is stored in it
+    // (the tool's create).
+    void keepWhenEmpty() { keepEmpty_ = true; }
     const std::string& endError() const { return endError_; }
 
     // The file checked page by page; one line per problem found, none when the
@@ -174,8 +181,14 @@ private:
     bool validOwner(int set, DbKey owner);
     bool memberRow(Statement& s, int set, Member& m, int rc);
 
+    bool placeNew();
+
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::string workPath_;        // the file held: path_, or a new one beside it
+    bool madeNew_ = false;        // workPath_ is a new database not yet under path_
+    bool keepEmpty_ = false;      // see keepWhenEmpty
+    int64_t changesAtBegin_ = 0;  // the connection's changes when the run's transaction began
     Schema schema_;
     uint16_t failure_ = 0;
     std::string failureText_;

@@ -17,6 +17,7 @@ namespace {
 std::unique_ptr<Engine> resident;
 std::string lastError;
 std::string lastSaid;   // the storage failure said last, said once
+RunEnd ended = RunEnd::NoManager;
 
 void say(const std::string& text) { std::fprintf(stderr, "database manager: %s\n", text.c_str()); }
 
@@ -47,11 +48,12 @@ uint16_t signatureBlock() {
 
 }  // namespace
 
-bool goResident() {
+bool goResident(bool create) {
     const pc::Options& o = pc::options();
     lastError.clear();
+    ended = RunEnd::NoManager;
     if (o.noDb || resident) return true;
-    auto storage = Storage::open(o.db, designDdl(), lastError);
+    auto storage = Storage::open(o.db, create ? designDdl() : std::string_view(), lastError);
     if (!storage) {
         say(lastError);
         return false;
@@ -75,16 +77,23 @@ bool goResident() {
     // is not 0; the file keeps its state from before the run.
     pc::atExit([](int, bool normalEnd) {
         if (!resident) return;
-        if (!resident->finish(normalEnd)) {
+        bool stored = resident->storage().stored();
+        bool finished = resident->finish(normalEnd);
+        if (!finished) {
             say(resident->storage().endError());
             pc::failExit(1);
         }
+        ended = !finished || !normalEnd ? RunEnd::NotCommitted
+                : stored                ? RunEnd::Committed
+                                        : RunEnd::NothingStored;
         resident.reset();
     });
     return true;
 }
 
 const std::string& residentError() { return lastError; }
+
+RunEnd runEnd() { return ended; }
 
 Engine* residentEngine() { return resident.get(); }
 

@@ -121,7 +121,10 @@ int deviceOf(const std::string& name);
 
 // ---- Ports (pc/bios/ports.cpp): raw sends used by DOS device handles.
 // Return 0 when done, else the BIOS-style status of the failure.
-bool portWrite(int device, uint8_t ch);
+// `text`: the byte is DOS printer output (function 05h), text whose form
+// feed ends a page, which then goes to the host target at once; a write to a
+// device handle is raw (a picture's bytes may be 0Ch) and stays buffered.
+bool portWrite(int device, uint8_t ch, bool text = false);
 // Sends `sig` to the process group of each printer or serial command that
 // runs (safe in a signal handler: a request to stop ends them at once).
 void signalCommands(int sig);

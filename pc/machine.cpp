@@ -24,6 +24,7 @@ struct State {
     Options options;
     std::vector<std::function<void(int, bool)>> hooks;
     int failStatus = 0;   // set by an exit hook that failed (failExit)
+    std::string exitMessage;  // said on stderr by a headless run that fails
 };
 State m;
 
@@ -67,6 +68,7 @@ void startHeadless(const Options& o) {
 int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     if (!m.running) return exitCode;
     m.finishing = true;
+    const bool terminal = frontend::terminalMode();
     auto hooks = std::move(m.hooks);
     m.hooks.clear();
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
@@ -89,6 +91,8 @@ int finishMachine(int exitCode, bool normalEnd, bool finalSnapshot) {
     if (std::string output = frontend::outputLoss(); !output.empty()) late.push_back(output);
     if (!late.empty() && exitCode == 0) exitCode = 1;
     lost.insert(lost.end(), late.begin(), late.end());
+    if (exitCode != 0 && !m.exitMessage.empty() && !terminal)
+        lost.insert(lost.begin(), m.exitMessage);
     // Said once the terminal is the user's again.
     for (auto& line : lost) std::cerr << m.programName << ": " << line << std::endl;
     m.running = false;
@@ -132,14 +136,14 @@ void failExit(int status) {
 }
 
 int run(int argc, char** argv, const std::string& programName, const std::string& usage,
-        const ProgramMain& program) {
+        const ProgramMain& program, bool databaseOptions) {
     // From the first write on, a closed pipe is a failed write, not the end.
     frontend::ignoreWriteSignals();
     if (m.running) detail::finishMachine(0, true, false);
     frontend::startOutput();
     std::vector<std::string> words;
     std::string error, info;
-    auto o = parseOptions(argc, argv, words, error, info, programName, usage);
+    auto o = parseOptions(argc, argv, words, error, info, programName, usage, databaseOptions);
     if (!o) {
         if (!info.empty()) {
             frontend::writeOutput(info);
@@ -187,3 +191,9 @@ int run(int argc, char** argv, const std::string& programName, const std::string
 }
 
 }  // namespace pc
+
+namespace pc::dos {
+
+void exitMessage(const std::string& text) { m.exitMessage = text; }
+
+}  // namespace pc::dos

@@ -27,8 +27,10 @@ using ProgramMain = std::function<int(const std::vector<std::string>& words)>;
 // turns a status of 0 into 1, as lost printer and file bytes do; a closed
 // pipe never ends the process by SIGPIPE.
 // `usage` is the line shown by --help after the machine options.
+// `databaseOptions`: the program makes the database manager resident, and
+// --help shows the database options.
 int run(int argc, char** argv, const std::string& programName, const std::string& usage,
-        const ProgramMain& program);
+        const ProgramMain& program, bool databaseOptions = false);
 
 // The options the running machine was built from.
 const Options& options();
@@ -44,5 +46,12 @@ void atExit(std::function<void(int exitCode, bool normalEnd)> hook);
 // written at the end): the process exit status becomes `status` where it
 // would be 0. The hook says why on stderr.
 void failExit(int status);
+
+// How a printer or serial port that cannot write everything by the end is
+// said on stderr: after `kept`, what the end of the run kept (e.g. "the load
+// was committed"), as so many bytes of `what` (e.g. "the report"), so that a
+// caller that reads the exit status knows what it has. Set by an exit hook,
+// which runs before the ports are written out; unset, the loss alone is said.
+void describePortLoss(const std::string& kept, const std::string& what);
 
 }  // namespace pc

@@ -25,9 +25,6 @@ const char* const MACHINE_HELP =
     "                        |COMMAND (a pipe), or fault:KIND[,at=N][,times=K][:PATH]\n"
     "                        with KIND offline, paperout or status=HH (a status byte);\n"
     "                        default LPTn.OUT / COMn.OUT in the working directory\n"
-    "  --db=PATH             the design database file (default VESK.DES)\n"
-    "  --no-db               no resident database manager\n"
-    "  --db-int=HEX          the manager's interrupt (default 66)\n"
     "  --keys=TEXT, --keys=@FILE\n"
     "                        key script ({ENTER} {ESC} {F1}..{F12} ..., {{ for '{');\n"
     "                        its keys go to the waits for a key; {AHEAD} before a\n"
@@ -43,6 +40,13 @@ const char* const MACHINE_HELP =
     "  --memory=BYTES        free memory reported to the program (K or M suffix;\n"
     "                        default 16M)\n"
     "  --help, --version\n";
+
+// Only for the programs that make the database manager resident.
+const char* const DATABASE_HELP =
+    "Database manager options:\n"
+    "  --db=PATH             the design database file (default VESK.DES)\n"
+    "  --no-db               no resident database manager\n"
+    "  --db-int=HEX          the manager's interrupt (default 66)\n";
 
 bool allDigits(const std::string& s) {
     if (s.empty()) return false;
@@ -212,7 +216,7 @@ bool parseOne(const std::string& word, Options& o, std::string& error) {
 std::optional<Options> parseOptions(int argc, char** argv, std::vector<std::string>& words,
                                     std::string& error, std::string& info,
                                     const std::string& programName,
-                                    const std::string& programUsage) {
+                                    const std::string& programUsage, bool databaseOptions) {
     Options o;
     words.clear();
     error.clear();
@@ -224,7 +228,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::vector<std::stri
         if (w.rfind("--", 0) != 0) break;
         if (w == "--help") {
             info = "Usage: " + programName + " [machine options] [--] " + programUsage + "\n\n" +
-                   MACHINE_HELP;
+                   MACHINE_HELP + (databaseOptions ? DATABASE_HELP : "");
             return std::nullopt;
         }
         if (w == "--version") {

@@ -31,10 +31,12 @@ struct Options {
 // Parses the machine options off the front of argv. On success returns the
 // options and leaves the program's own words in `words`. On a bad option returns
 // nullopt with a message in `error`. --help and --version set `info` to the text
-// to print (the caller prints it and exits 0).
+// to print (the caller prints it and exits 0); it shows --db, --no-db and
+// --db-int only with `databaseOptions` (a program that uses the manager).
 std::optional<Options> parseOptions(int argc, char** argv, std::vector<std::string>& words,
                                     std::string& error, std::string& info,
                                     const std::string& programName,
-                                    const std::string& programUsage);
+                                    const std::string& programUsage,
+                                    bool databaseOptions = false);
 
 }  // namespace pc

@@ -35,12 +35,22 @@ bool WriteBuffer::writeAll(int fd, const uint8_t* bytes, size_t n, size_t& done)
     return true;
 }
 
+bool WriteBuffer::writeHeld(int fd, size_t& done) {
+    done = 0;
+    return length_ == 0 || writeAll(fd, data_.get(), length_, done);
+}
+
+void WriteBuffer::consume(size_t n) {
+    if (n > length_) n = length_;
+    if (n == 0) return;
+    std::memmove(data_.get(), data_.get() + n, length_ - n);
+    length_ -= n;
+}
+
 bool WriteBuffer::flush(int fd) {
-    if (length_ == 0) return true;
     size_t done = 0;
-    bool ok = writeAll(fd, data_.get(), length_, done);
-    std::memmove(data_.get(), data_.get() + done, length_ - done);
-    length_ -= done;
+    bool ok = writeHeld(fd, done);
+    consume(done);
     return ok;
 }
 

@@ -27,6 +27,12 @@ public:
     // Writes everything held; false, with the cause in error(), when some
     // stays (then the rest is kept for the next flush).
     bool flush(int fd);
+    // Writes everything held and keeps it, for a caller that learns only
+    // afterwards how much of it arrived; `done` says how many bytes went.
+    // False, with the cause in error(), when not all of them went.
+    bool writeHeld(int fd, size_t& done);
+    void consume(size_t n);                       // forgets the first n bytes held
+    void unput() { if (length_ > 0) --length_; }  // takes the last byte held back
     size_t held() const { return length_; }
     int error() const { return error_; }          // errno of the last failure, 0 after a good write
     std::string cause() const;                    // error() in words

@@ -165,6 +165,7 @@ void pic_fatal(const char* text, const char* arg) {
     pic_print_at(PIC_STATUS_ROW, col, uint8_t(pic_params.highlightAttr), arg);
     col += int(std::strlen(arg));
     pic_print_at(PIC_STATUS_ROW, col, uint8_t(pic_params.warningAttr), " \x11\xD9 ");
+    pc::dos::exitMessage(std::string(text) + arg);
     pic_wait_choice(false);
     pic_blank_status();
     if (pic_initialised == 1) pic_terminate();
@@ -181,6 +182,7 @@ int pic_interrupt() {
         return 0;
     }
     pic_warning("W599  User abort.");
+    pc::dos::exitMessage("W599  User abort.");
     if (pic_initialised == 1) pic_terminate();
     pc::dos::terminate(PIC_EXIT_INTERRUPTED);
 }

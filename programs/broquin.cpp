@@ -7,5 +7,6 @@
 #include "xrt/program.h"
 
 int main(int argc, char** argv) {
-    return xrt::programMain(argc, argv, BROQUIN_TABLE, [] { dbms::goResident(); });
+    // BROQUIN only reads the design database: one that is not there is not made.
+    return xrt::programMain(argc, argv, BROQUIN_TABLE, [] { dbms::goResident(false); }, true);
 }

@@ -110,7 +110,7 @@ int runProcedureFile(const std::string& file, const RoutineTable& table, void (*
 // What the program prints reaches stdout through the PC stand-in, which says
 // on stderr what could not be written and then ends with 1 where the program
 // ended with 0.
-int programMain(int argc, char** argv, const RoutineTable& table, void (*start)()) {
+int programMain(int argc, char** argv, const RoutineTable& table, void (*start)(), bool databaseOptions) {
     std::vector<char*> args(argv, argv + argc);
     bool listRoutines = takeRoutinesWord(args);
     const std::string program = table.program;
@@ -128,7 +128,8 @@ int programMain(int argc, char** argv, const RoutineTable& table, void (*start)(
                        if (!listRoutines) return runProcedureFile(words[0], table, start);
                        for (const std::string& name : routineNames(table)) say(name);
                        return 0;
-                   });
+                   },
+                   databaseOptions);
 }
 
 }  // namespace xrt

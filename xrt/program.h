@@ -10,10 +10,12 @@ namespace xrt {
 
 // Runs the program; `start` (may be null) runs on the machine once the
 // procedure file is read and checked, before it runs (the database manager
-// goes resident there). Exit status 0, 1
+// goes resident there; `databaseOptions` then puts the database options in
+// --help). Exit status 0, 1
 // when the procedure file cannot be read, has a fault or stops with a
 // run-time error, or what the program printed could not be written, 2 for a
 // wrong command line.
-int programMain(int argc, char** argv, const RoutineTable& table, void (*start)() = nullptr);
+int programMain(int argc, char** argv, const RoutineTable& table, void (*start)() = nullptr,
+                bool databaseOptions = false);
 
 }  // namespace xrt

@@ -74,6 +74,8 @@ struct Target {
 // 0..2 LPT1-3, 3..4 COM1-2.
 struct State {
     Target port[5];
+    std::string lossKept;   // what the run kept, said before a loss at the end
+    std::string lossWhat;   // what the lost bytes were part of
 };
 State s;
 
@@ -83,9 +85,11 @@ volatile std::sig_atomic_t commandGroup[5] = {0, 0, 0, 0, 0};
 
 const char* const PORT_NAMES[5] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
 
+// The status bytes a PC printer answers: ready 90h, off line 18h (selected
+// with an I/O error), out of paper B0h (not busy and selected, paper out).
 constexpr uint8_t PRN_READY = PRN_NOT_BUSY | PRN_SELECTED;
-constexpr uint8_t PRN_OFFLINE = PRN_IO_ERROR;
-constexpr uint8_t PRN_NOPAPER = PRN_PAPER_OUT | PRN_IO_ERROR;
+constexpr uint8_t PRN_OFFLINE = PRN_SELECTED | PRN_IO_ERROR;
+constexpr uint8_t PRN_NOPAPER = PRN_NOT_BUSY | PRN_PAPER_OUT | PRN_SELECTED;
 
 // Characters a plain shell word is made of (no quoting, expansion or syntax).
 bool plainWordChar(char c) {
@@ -267,13 +271,16 @@ bool probeFile(Target& t) {
 }
 
 // Waits until the command has read everything in its pipe or has gone;
-// returns the bytes it left unread.
+// returns the bytes it left unread. A request to stop ends the wait (also for
+// a command that outlives the signal its process group was sent).
 int unreadAtEnd(int fd) {
     for (;;) {
         int unread = 0;
         if (ioctl(fd, FIONREAD, &unread) != 0 || unread == 0) return 0;
+        if (frontend::stopRequested()) return unread;
         pollfd p{fd, 0, 0};
-        if (poll(&p, 1, 10) > 0 && (p.revents & POLLERR)) return unread;
+        // The command may have read more before it went: counted again.
+        if (poll(&p, 1, 10) > 0 && (p.revents & POLLERR)) return ioctl(fd, FIONREAD, &unread) == 0 ? unread : 0;
     }
 }
 
@@ -390,8 +397,32 @@ void enterPort() {
     detail::noteActivity();
 }
 
-// Sends a byte: true when it went through.
-bool send(Target& t, uint8_t ch) {
+// The byte that ends a page of text: the page goes to the host target with
+// it, and into a pipe it is waited for until the command has read it, so that
+// a printer that has gone fails the page's last byte, which the program then
+// sends again. What the target did not take stays held for that retry (less
+// what a command that has gone took from the pipe without reading it).
+bool endPage(Target& t, uint8_t ch) {
+    if (t.fd < 0 && !openHost(t)) return false;
+    if (t.buffer.put(t.fd, &ch, 1) != 1) return failHost(t);
+    size_t done = 0;
+    bool wrote = t.buffer.writeHeld(t.fd, done);
+    size_t unread = wrote && t.kind == Kind::Pipe ? size_t(unreadAtEnd(t.fd)) : 0;
+    t.buffer.consume(done - (unread < done ? unread : done));
+    if (wrote && unread == 0) {
+        t.failing = false;
+        t.written = true;
+        return true;
+    }
+    t.buffer.unput();   // the page's last byte: the program's retry sends it
+    failHost(t);
+    if (wrote) t.error = EPIPE;   // the command ended without reading the page
+    return false;
+}
+
+// Sends a byte: true when it went through. `pageEnd`: the byte ends a page of
+// text (a form feed sent as DOS printer output).
+bool send(Target& t, uint8_t ch, bool pageEnd = false) {
     frontend::checkStop();
     frontend::drawWhenDue();  // a program retrying a device is waiting
     detail::noteActivity();
@@ -399,12 +430,21 @@ bool send(Target& t, uint8_t ch) {
         ++t.failed;
         return false;
     }
-    if (hasHost(t) && (!toldOfFailure(t) || !putHost(t, ch))) {
+    if (hasHost(t) && (!toldOfFailure(t) || !(pageEnd ? endPage(t, ch) : putHost(t, ch)))) {
         frontend::checkStop();  // a write that a request to stop broke off
         return false;
     }
     ++t.sent;
     return true;
+}
+
+// A printer send through the printer BIOS; `pageEnd` as for send().
+uint8_t sendToPrinter(uint8_t port, uint8_t ch, bool pageEnd) {
+    detail::ensureMachine();
+    if (port >= 3) return PRN_TIMEOUT;
+    Target& t = s.port[port];
+    if (send(t, ch, pageEnd)) return PRN_READY;
+    return uint8_t(statusOf(t) | PRN_TIMEOUT);
 }
 
 std::string absolute(const std::string& name) {
@@ -422,14 +462,16 @@ std::string finishTarget(int index, Target& t) {
     std::string lost;
     bool stopped = t.kind == Kind::Pipe && frontend::stopRequested();
     if (t.buffer.held() > 0 && (t.failing || stopped || !flushHost(t))) {
-        lost = std::to_string(t.buffer.held()) + " bytes could not be written (" +
+        std::string of = s.lossWhat.empty() ? "" : " of " + s.lossWhat;
+        lost = std::to_string(t.buffer.held()) + " bytes" + of + " could not be written (" +
                (stopped ? std::string("the run was stopped") : std::strerror(t.error)) + ")";
         t.buffer.drop();
     }
     std::string ended = closeHost(t, true);
     if (lost.empty()) lost = ended;
     if (lost.empty()) return "";
-    return std::string(PORT_NAMES[index]) + " (" + t.spec + "): " + lost;
+    std::string kept = s.lossKept.empty() ? "" : s.lossKept + "; ";
+    return std::string(PORT_NAMES[index]) + " (" + t.spec + "): " + kept + lost;
 }
 
 }  // namespace
@@ -484,9 +526,10 @@ void signalCommands(int sig) {
         if (group > 0) kill(-pid_t(group), sig);
 }
 
-bool portWrite(int device, uint8_t ch) {
+bool portWrite(int device, uint8_t ch, bool text) {
     if (device >= DEV_LPT1 && device <= DEV_LPT3) {
-        uint8_t st = ports::printerSend(uint8_t(device - DEV_LPT1), ch);
+        constexpr uint8_t FORM_FEED = 0x0C;
+        uint8_t st = ports::sendToPrinter(uint8_t(device - DEV_LPT1), ch, text && ch == FORM_FEED);
         return !(st & (ports::PRN_TIMEOUT | ports::PRN_IO_ERROR | ports::PRN_PAPER_OUT));
     }
     if (device == DEV_COM1 || device == DEV_COM2)
@@ -496,15 +539,18 @@ bool portWrite(int device, uint8_t ch) {
 
 }  // namespace pc::detail
 
+namespace pc {
+
+void describePortLoss(const std::string& kept, const std::string& what) {
+    ports::s.lossKept = kept;
+    ports::s.lossWhat = what;
+}
+
+}  // namespace pc
+
 namespace pc::ports {
 
-uint8_t printerSend(uint8_t port, uint8_t ch) {
-    detail::ensureMachine();
-    if (port >= 3) return PRN_TIMEOUT;
-    Target& t = s.port[port];
-    if (send(t, ch)) return PRN_READY;
-    return uint8_t(statusOf(t) | PRN_TIMEOUT);
-}
+uint8_t printerSend(uint8_t port, uint8_t ch) { return sendToPrinter(port, ch, false); }
 
 // An initialisation that finds the fault counts as one of its K failures, so a
 // printer that is off line when a program opens it comes on line after K tries.

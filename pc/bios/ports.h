@@ -3,9 +3,9 @@
 //   PATH           a file, opened for append so nothing printed is lost
 //   |COMMAND       a pipe to a shell command (e.g. "|lp")
 //   fault:KIND[,at=N][,times=K][:PATH]
-//                  a simulated printer fault for tests: KIND is offline,
-//                  paperout or status=HH (the printer answers the status byte
-//                  HH); the first N bytes (default 0) go to PATH (if given),
+//                  a simulated printer fault for tests: KIND is offline
+//                  (status 18h), paperout (B0h) or status=HH (the printer
+//                  answers the status byte HH); the first N bytes (default 0) go to PATH (if given),
 //                  then K sends or initialisations (default: every one) fail
 //                  with KIND, after which the bytes go to PATH again.
 // A send whose byte the host target does not take (a full disk, a pipe whose

@@ -245,7 +245,7 @@ std::string bufferedInput(uint8_t maxLen) {
 
 uint16_t printerOut(uint8_t ch) {
     consoleCall();
-    return detail::portWrite(detail::DEV_LPT1, ch) ? OK : ERR_WRITE_FAULT;
+    return detail::portWrite(detail::DEV_LPT1, ch, true) ? OK : ERR_WRITE_FAULT;
 }
 
 uint16_t auxOut(uint8_t ch) {

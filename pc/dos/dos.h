@@ -158,6 +158,13 @@ uint16_t setAllocStrategy(uint8_t strategy);
 // manager rolls the run back.
 [[noreturn]] void errorStop(uint8_t exitCode);
 
+// Not a DOS function: the message a program shows before it ends with a
+// failure (the text of its message row). A headless run that ends with a
+// status other than 0 says it on stderr after the program's name, so that a
+// script that started it learns why; the last one given counts. On a
+// terminal the user has read it on the screen.
+void exitMessage(const std::string& text);
+
 // An exit routine of the program (the terminate address of interrupt 22h, as a
 // chain): it runs when the program ends, however it ends, with the exit code
 // and whether the end was a normal one; the last one added runs first.

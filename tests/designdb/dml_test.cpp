@@ -394,6 +394,13 @@ TEST(Resident, EachEndOfARun) {
 TEST(Resident, ASecondProgramFindsTheDatabaseInUse) {
     testsupport::TempDir tmp;
     std::string path = tmp.file("VESK.DES");
+    {
+        // A database that exists (a new one comes under its name at its first commit).
+        Resident first(path);
+        ASSERT_EQ(DBINIT(0x66), DBS_OK);
+        ASSERT_EQ(storeSynonym("FIRST"), DBS_OK);
+    }
+    ASSERT_TRUE(std::filesystem::exists(path));
     Resident r(path);
     ASSERT_EQ(DBINIT(0x66), DBS_OK);
     ASSERT_EQ(storeSynonym("MINE"), DBS_OK);

@@ -90,7 +90,7 @@ TEST(Machine, OptionsHelpVersionAndErrors) {
     auto help = shell(prog() + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: pc_testprog [machine options] [--] [echo [FILE]|"), std::string::npos);
-    for (const char* opt : {"--drive=L:DIR", "--lpt1=", "--com2", "--db=PATH", "--no-db", "--db-int=HEX",
+    for (const char* opt : {"--drive=L:DIR", "--lpt1=", "--com2",
                             "--keys=TEXT", "--screen=FILE", "--screen-attr=FILE", "--date=YYYY-MM-DD",
                             "--date-order", "--memory=BYTES", "--version"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;

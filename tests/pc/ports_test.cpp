@@ -70,14 +70,14 @@ TEST(Ports, FaultsFailFromByteNForKSendsWithTheirStatusBits) {
         EXPECT_EQ(printerStatus(0), READY);
         EXPECT_EQ(printerSend(0, '1'), READY);
         EXPECT_EQ(printerSend(0, '2'), READY);
-        EXPECT_EQ(printerStatus(0), PRN_PAPER_OUT | PRN_IO_ERROR);
-        EXPECT_EQ(printerSend(0, 'x'), PRN_PAPER_OUT | PRN_IO_ERROR | PRN_TIMEOUT);
+        EXPECT_EQ(printerStatus(0), PRN_NOT_BUSY | PRN_PAPER_OUT | PRN_SELECTED);  // B0h
+        EXPECT_EQ(printerSend(0, 'x'), PRN_NOT_BUSY | PRN_PAPER_OUT | PRN_SELECTED | PRN_TIMEOUT);
         EXPECT_EQ(pc::dos::printerOut('y'), pc::dos::ERR_WRITE_FAULT);
         EXPECT_EQ(printerStatus(0), READY);  // the paper is back
         EXPECT_EQ(printerSend(0, '3'), READY);
-        EXPECT_EQ(printerStatus(1), PRN_IO_ERROR);  // off line: not selected, busy
-        EXPECT_EQ(printerInit(1), PRN_IO_ERROR);
-        EXPECT_EQ(printerSend(1, 'z'), PRN_IO_ERROR | PRN_TIMEOUT);
+        EXPECT_EQ(printerStatus(1), PRN_SELECTED | PRN_IO_ERROR);  // off line: 18h, busy
+        EXPECT_EQ(printerInit(1), PRN_SELECTED | PRN_IO_ERROR);
+        EXPECT_EQ(printerSend(1, 'z'), PRN_SELECTED | PRN_IO_ERROR | PRN_TIMEOUT);
     }
     EXPECT_EQ(t.read("f.prn"), "123");
 }
@@ -179,6 +179,30 @@ TEST(Ports, APipeWhoseReaderHasGoneFailsTheNextSend) {
     EXPECT_NE(err.find("test: LPT1 (|head -c 1 >"), std::string::npos) << err;
     EXPECT_NE(err.find(": 1 bytes could not be written (Broken pipe)"), std::string::npos) << err;
     EXPECT_EQ(t.read("got"), "1");
+}
+
+// A form feed sent as DOS printer output (text) ends a page: the page goes to
+// the target with it. Sent through the printer BIOS or written to a device
+// handle (a picture's raster, whose bytes may be 0Ch) it stays held.
+TEST(Ports, AFormFeedOfDosPrinterOutputWritesThePage) {
+    struct Case { const char* name; std::function<void(uint8_t)> send; std::string onHost; };
+    const Case cases[] = {
+        {"DOS printer output", [](uint8_t c) { EXPECT_EQ(pc::dos::printerOut(c), pc::dos::OK); }, "ab\f"},
+        {"printer BIOS", [](uint8_t c) { EXPECT_EQ(printerSend(0, c), READY); }, "a"},
+        {"device handle", [](uint8_t c) {
+             pc::dos::HandleResult h = pc::dos::open("PRN", 1);
+             ASSERT_EQ(h.err, pc::dos::OK);
+             EXPECT_EQ(pc::dos::write(h.handle, &c, 1).count, 1u);
+             pc::dos::close(h.handle);
+         }, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pctest::TempDir t;
+        pc::TestMachine m({"--lpt1=" + t.file("p.prn")});
+        for (uint8_t b : {uint8_t('a'), uint8_t('b'), uint8_t('\f')}) c.send(b);
+        EXPECT_EQ(t.read("p.prn"), c.onHost);   // the first byte is written at once
+    }
 }
 
 TEST(Ports, APrinterThatCannotBeOpenedFails) {

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "r83_support.h"
 
@@ -51,6 +53,54 @@ std::string dumpOf(const fs::path& db) {
 // a small file system that the database fills (where the test may mount one;
 // else with a limit on the size of the files r83 may write), that commit
 // fails: r83 says so and ends with status 1, and the database is as before.
+// The files of the work directory whose names begin with VESK.DES.
+std::vector<std::string> databaseFiles(const WorkDir& w) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(w.path()))
+        if (e.path().filename().string().rfind("VESK.DES", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+}
+
+// A run that ends before it stores anything leaves no database file: Esc at
+// the first screen, a start-up error, a load whose items are all refused.
+// One that stores something leaves the database under its name only.
+TEST(Manager, NoDatabaseFileIsMadeWhereNothingIsStored) {
+    std::string refused = "V3.2\r\n$GROUP DTINV SALES:ORDERS\r\n$DITEM\r\n";
+    for (int j = 0; j < 22; ++j) refused += "$DETAIL DSYNONYM S" + std::to_string(j) + "\r\n";
+    refused += "%DIREF 7\r\n$$\r\n$GROUPEND\r\n$END\r\n";
+    struct Case { const char* name; const char* keys; std::string volume; bool noParams; int status; bool stored; };
+    const Case cases[] = {
+        {"Esc at the first screen", "{ESC}", "", false, 0, false},
+        {"no parameter file", "{ENTER}", "", true, 1, false},
+        {"every item refused", "{F9}{F9}", refused, false, 0, false},
+        {"a load", "{F9}{F9}", "", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir w;
+        if (c.volume.empty()) w.copySource(SAMPLE, "VESKDIF.001");
+        else w.write("VESKDIF.001", c.volume);
+        if (c.noParams) fs::remove(w / "SYS/PARAMS.DAT");
+        r83test::Result r = w.r83(c.keys);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(databaseFiles(w), c.stored ? std::vector<std::string>{"VESK.DES"} : std::vector<std::string>{});
+    }
+}
+
+// A run killed while it holds a new database leaves nothing under the
+// database's name (only the side file the run was making it in).
+TEST(Manager, AKilledRunLeavesNoDatabaseUnderItsName) {
+    WorkDir w;
+    w.copySource(SAMPLE, "VESKDIF.001");
+    r83test::Result r = r83test::runCommand(
+        "cd " + w.path().string() + " && mkfifo KEYS && { " WB_BIN_DIR "/r83 --screen=S.TXT -- SYS NOPTR <KEYS & "
+        "p=$!; exec 4>KEYS; "
+        "for i in $(seq 400); do grep -q 'screen 1' S.TXT 2>/dev/null && break; sleep 0.05; done; "
+        "kill -KILL $p; wait $p; exec 4>&-; rm KEYS; ls; }");
+    EXPECT_EQ(r.out.find("VESK.DES\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("VESK.DES.new-"), std::string::npos) << r.out;
+}
+
 TEST(Manager, AFullDiskAtTheCommit) {
     WorkDir w;
     w.load(BASE);

@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "r83_support.h"
+#include "tests/support/Files.h"
 
 using r83test::WorkDir;
 
@@ -82,6 +84,69 @@ TEST(Printer, AnEndlessParameterOrPointerFileDoesNotHoldUpTheStart) {
         r83test::Result r = w.r83("{F9}{F9}", {}, {"SYS", "SYS\\ZERO"});
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(w.exists("REPORT.TXT"));
+    }
+}
+
+// The sample volume with 60 more data items that are each reported (too
+// many synonyms): a load report of several pages.
+void writeLongVolume(const WorkDir& w) {
+    std::string volume = testsupport::readFile(std::string(WB_SOURCE_DIR) + "/" + SAMPLE);
+    const std::string group = "$GROUP DTINV SALES:ORDERS\r\n";
+    std::string items;
+    for (int i = 0; i < 60; ++i) {
+        items += "$DITEM\r\n";
+        for (int j = 0; j < 22; ++j) items += "$DETAIL DSYNONYM I" + std::to_string(100 + i) + "_" + std::to_string(j) + "\r\n";
+        items += "%DIREF " + std::to_string(100 + i) + "\r\n%DILENGTH 4\r\n$$\r\n";
+    }
+    size_t at = volume.find(group);
+    ASSERT_NE(at, std::string::npos);
+    volume.insert(at + group.size(), items);
+    w.write("VESKDIF.001", volume);
+}
+
+// A printer command that reads the first 10 bytes and goes, while the load
+// report is printed: the page it leaves unread fails the form feed that ends
+// it, so the loader's own dialog asks. A retry on a printer that works prints
+// everything the first command did not read; Esc sends the rest to the screen,
+// and the exit says that the load was committed and how much of the report
+// was not printed.
+TEST(Printer, APrinterCommandThatGoesMidReportShowsTheDialogAtThePageEnd) {
+    WorkDir w;
+    writeLongVolume(w);
+    ASSERT_EQ(w.r83("{F9}{F9}").status, 0);
+    const std::string clean = w.read("REPORT.TXT");
+    ASSERT_GE(std::count(clean.begin(), clean.end(), '\f'), 3);
+    const size_t firstPage = clean.find('\f') + 1;
+    const std::string firstTen = "|head -c 10 >/dev/null";
+    const std::string once = "|if mkdir ONCE 2>/dev/null; then head -c 10 >/dev/null; else cat >>PRINTED.TXT; fi";
+    struct Case { const char* name; std::string lpt1, keys; int status; std::string printed, said; };
+    const Case cases[] = {
+        {"retry", once, "{F9}{F9}{ENTER}", 0, clean.substr(10), ""},
+        {"abandon", firstTen, "{F9}{F9}{ESC}", 1, "",
+         "r83: LPT1 (" + firstTen + "): the load was committed; " + std::to_string(firstPage - 1 - 10) +
+             " bytes of the report could not be written (Broken pipe)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(w / "VESK.DES");
+        std::filesystem::remove(w / "SCREENS.TXT");
+        std::string keys = c.keys;
+        if (c.status != 0)
+            for (int i = 0; i < 60; ++i) keys += "{ENTER}";   // the report's pages on the screen
+        r83test::Result r = w.r83(keys, {"--lpt1=" + c.lpt1, "--screen=SCREENS.TXT"});
+        EXPECT_EQ(r.status, c.status) << r.out;
+        const std::string screens = w.read("SCREENS.TXT");
+        EXPECT_NE(screens.find("Please check the printer  (\u25c4\u2518 - Continue/Esc - Output to screen)"),
+                  std::string::npos);
+        if (!c.printed.empty()) {
+            EXPECT_TRUE(w.read("PRINTED.TXT") == c.printed) << w.read("PRINTED.TXT");
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(r.out.find("r83:"), std::string::npos) << r.out;
+        } else {
+            EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        }
+        EXPECT_TRUE(w.exists("VESK.DES"));   // the load was committed either way
     }
 }
 

@@ -50,10 +50,18 @@ Result WorkDir::load(const std::string& sourcePath, const std::string& keys) con
     return r;
 }
 
+// A run that stored nothing leaves no database file: it dumps as a new,
+// empty database does.
 std::string WorkDir::dump() const {
-    Result r = runCommand(shellQuote(std::string(WB_BIN_DIR) + "/designdb") + " dump " +
-                          shellQuote((dir_ / "VESK.DES").string()));
+    const std::string tool = shellQuote(std::string(WB_BIN_DIR) + "/designdb");
+    const bool stored = exists("VESK.DES");
+    const std::string file = (dir_ / (stored ? "VESK.DES" : "EMPTY.DES")).string();
+    if (!stored) {
+        EXPECT_EQ(runCommand(tool + " create " + shellQuote(file)).status, 0);
+    }
+    Result r = runCommand(tool + " dump " + shellQuote(file));
     EXPECT_EQ(r.status, 0) << r.out;
+    if (!stored) fs::remove(file);
     return r.out;
 }
 
@@ -63,9 +71,11 @@ std::string loadSteps(const WorkDir& w, const std::vector<Step>& steps, std::str
         w.load(s.file, s.keys);
     }
     report = w.exists("REPORT.TXT") ? w.read("REPORT.TXT") : "";
-    Result check = runCommand(shellQuote(std::string(WB_BIN_DIR) + "/designdb") + " check " +
-                              shellQuote((w / "VESK.DES").string()));
-    EXPECT_EQ(check.status, 0) << check.out;
+    if (w.exists("VESK.DES")) {
+        Result check = runCommand(shellQuote(std::string(WB_BIN_DIR) + "/designdb") + " check " +
+                                  shellQuote((w / "VESK.DES").string()));
+        EXPECT_EQ(check.status, 0) << check.out;
+    }
     return w.dump();
 }
 

@@ -70,6 +70,7 @@ TEST_F(W5Exit, NoHardwareSettingsExit96) {
         }
         W5Result r = run("", {"sys", "PIC.INT", "D"});
         EXPECT_EQ(r.code, 96);
+        EXPECT_EQ(r.err, "");   // silent
         ASSERT_FALSE(r.shots.empty());
         EXPECT_TRUE(blankScreen(r.last()));
         EXPECT_TRUE(exists("PIC.INT"));   // untouched, whatever the delete mark says
@@ -91,6 +92,7 @@ TEST_F(W5Exit, LongSystemDirectoryExit96) {
 TEST_F(W5Exit, MissingIntermediateFileExit97) {
     W5Result r = run("", {"sys", "NONE.INT", "D"});
     EXPECT_EQ(r.code, 97);
+    EXPECT_EQ(r.err, "");   // silent
     EXPECT_TRUE(blankScreen(r.last()));
     EXPECT_FALSE(exists("lpt1.out"));
 }
@@ -151,6 +153,7 @@ TEST_F(W5Exit, OperatorInterrupt) {
         W5Result r = run(keys, {"sys", "PIC.INT", "D"});
         EXPECT_EQ(r.code, 98);
         EXPECT_EQ(r.last().rows[24].rfind("W599  User abort.", 0), 0u) << r.last().rows[24];
+        EXPECT_EQ(r.err, "w5: W599  User abort.\n");
         EXPECT_FALSE(exists("PIC.INT"));
         std::string bytes = read("lpt1.out");
         EXPECT_EQ(bytes.substr(bytes.size() - 2), "\x1b@");   // slot 1 of the hardware option
@@ -221,6 +224,7 @@ TEST_F(W5Exit, FatalMessages) {
         W5Result r = run("{ENTER}", {"sys", "PIC.INT", "D"});
         EXPECT_EQ(r.code, 99);
         EXPECT_EQ(r.waitRow(0), c.message + kEnterSign + std::string(80 - c.message.size() - 4, ' '));
+        EXPECT_EQ(r.err, "w5: " + c.message + "\n");   // a script that started it learns why
         EXPECT_FALSE(exists("PIC.INT"));   // the intermediate file was open: "D" deletes it
         std::string bytes = read("lpt1.out");
         if (c.sent == "*")

@@ -88,6 +88,7 @@ TEST(Programs, BroquinListsTheSubjectDataModelsThroughTheBridge) {
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, expected("broquin-nodb.out", none.out));
     // An empty database has neither.
+    ASSERT_EQ(command(bin("designdb") + " create " + dir.file("NEW.DES")).status, 0);
     RunResult empty = inSource("broquin", "--db=" + dir.file("NEW.DES") + " sample/procs/BROQUIN.PRG");
     EXPECT_EQ(empty.status, 0);
     EXPECT_NE(empty.out.find("Design database: 000\nLogical data structures:\nPhysical schemas:\n"),
@@ -162,8 +163,8 @@ TEST(Programs, RunTimeErrorsAndWrongCommandLines) {
 }
 
 TEST(Programs, BroquinLeavesNoDatabaseBehindWhenItsProcedureCannotRun) {
-    // The manager goes resident (and makes a missing database) only for a
-    // procedure that is read and checked.
+    // The manager goes resident only for a procedure that is read and checked,
+    // and never makes a missing database.
     TempDir dir;
     dir.write("BAD.PRG", "? \"never\"\nCALL DMSSOM WITH S, \"ENTITIES,LDSDIAGS\"\n");
     dir.write("BROKEN.PRG", "? \"never\n");
@@ -174,8 +175,33 @@ TEST(Programs, BroquinLeavesNoDatabaseBehindWhenItsProcedureCannotRun) {
     }
     dir.write("GOOD.PRG", "S = \"   \"\nCALL DMSDBINIT WITH S\n? S\n");
     RunResult good = command("cd " + dir.path() + " && " + bin("broquin") + " GOOD.PRG");
-    EXPECT_EQ(good.out, "000\n");
-    EXPECT_TRUE(dir.exists("VESK.DES"));
+    EXPECT_EQ(good.out, "database manager: the design database VESK.DES does not exist\n060\n");
+    EXPECT_FALSE(dir.exists("VESK.DES"));
+}
+
+TEST(Programs, BroquinOnADatabasePathThatIsNotThereFindsNoManager) {
+    // A misspelt --db: nothing is made, stderr names the path, and the bridge
+    // answers as without a manager (060); the database that is there is
+    // found under its own name.
+    TempDir dir;
+    makeDesignDatabase(dir.file("VESK.DES"));
+    dir.write("GOOD.PRG", "S = \"   \"\nCALL DMSDBINIT WITH S\n? S\n");
+    struct Case { std::string options, out; };
+    const Case cases[] = {
+        {"--db=VEKS.DES", "database manager: the design database VEKS.DES does not exist\n060\n"},
+        {"--db=" + dir.file("NO/VESK.DES"), "database manager: the design database " + dir.file("NO/VESK.DES") +
+                                               " does not exist\n060\n"},
+        {"--no-db", "060\n"},
+        {"--db=VESK.DES", "000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        RunResult r = command("cd " + dir.path() + " && " + bin("broquin") + " " + c.options + " GOOD.PRG");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_FALSE(dir.exists("VEKS.DES"));
+    EXPECT_FALSE(dir.exists("NO"));
 }
 
 TEST(Programs, OutputThatCannotBeWrittenIsAFailure) {
@@ -249,6 +275,49 @@ TEST(Programs, APrinterThatCannotBeOpenedIsNotReadyUntilItIsPutRight) {
                               "mkdir LPT; wait $p; echo rc=$?; cat out.txt; }");
         EXPECT_EQ(r.out, "rc=0\nPrinter: " + std::string(c.notReady) + "\nPrinter: " + c.ready + "\n");
         EXPECT_FALSE(dir.exists("LPT/P.PRN"));
+    }
+}
+
+TEST(Programs, OnlyTheProgramsThatUseTheManagerShowItsOptionsInTheirHelp) {
+    struct Case { const char* program; bool database; };
+    for (const Case& c : {Case{"r83", true}, Case{"broquin", true}, Case{"w5", false}, Case{"vornap", false},
+                          Case{"keltrum", false}, Case{"mirvost", false}, Case{"spendal", false}}) {
+        SCOPED_TRACE(c.program);
+        RunResult help = command(bin(c.program) + " --help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("--lpt1=TARGET"), std::string::npos);
+        for (const char* opt : {"--db=PATH", "--no-db", "--db-int=HEX"})
+            EXPECT_EQ(help.out.find(opt) != std::string::npos, c.database) << opt;
+    }
+}
+
+TEST(Programs, ThePrinterRoutinesNameEveryFaultOfThePrinter) {
+    // Each kind of printer LPT1 can be, as VORNAP's PRNSTATUS() and KELTRUM's
+    // ISPRINTER() tell it: off line answers 18h, out of paper B0h (ready but
+    // without paper), a status fault its own byte.
+    struct Case { const char* lpt1; const char* prnstatus; const char* isprinter; };
+    const Case cases[] = {
+        {"P.PRN", "0", ".T."},
+        {"fault:offline", "1", ".F."},
+        {"fault:paperout", "3", ".F."},
+        {"fault:status=F8", "2", ".F."},
+        {"fault:status=18", "1", ".F."},
+        {"fault:status=B0", "3", ".F."},
+        {"fault:status=90", "0", ".T."},
+        {"fault:status=D0", "-1", ".F."},
+    };
+    TempDir dir;
+    dir.write("S.PRG", "? PRNSTATUS()\n");
+    dir.write("R.PRG", "? ISPRINTER()\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpt1);
+        const std::string in = "cd " + dir.path() + " && ";
+        RunResult status = command(in + bin("vornap") + " --lpt1=" + c.lpt1 + " S.PRG");
+        EXPECT_EQ(status.status, 0);
+        EXPECT_EQ(status.out, std::string(c.prnstatus) + "\n");
+        RunResult ready = command(in + bin("keltrum") + " --lpt1=" + c.lpt1 + " R.PRG");
+        EXPECT_EQ(ready.status, 0);
+        EXPECT_EQ(ready.out, std::string(c.isprinter) + "\n");
     }
 }
 

@@ -209,8 +209,8 @@ TEST(Printer, StatusesOfTheFirstPrinter) {
         {"fault:status=f8", 2, false},
         {"fault:status=B0", 3, false},        // ready but out of paper
         {"fault:status=D0", -1, false},
-        {"fault:offline", -1, false},         // 08h
-        {"fault:paperout", -1, false},        // 28h
+        {"fault:offline", 1, false},          // 18h
+        {"fault:paperout", 3, false},         // B0h
     };
     for (const Case& c : cases) {
         std::vector<std::string> options;

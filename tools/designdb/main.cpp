@@ -74,6 +74,7 @@ int create(const std::vector<std::string>& args) {
         std::cerr << "designdb: " << error << "\n";
         return 1;
     }
+    s->keepWhenEmpty();
     if (!s->close(true)) {
         std::cerr << "designdb: " << s->endError() << "\n";
         return 1;
