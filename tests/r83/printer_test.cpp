@@ -66,8 +66,10 @@ TEST(Printer, OneSignalToStopEndsARunBlockedOnAPrinterCommand) {
         " --date=1987-03-10 --date-order=dmy --db=VESK.DES '--lpt1=|sleep 30' -- SYS NOPTR >out 2>err & p=$!;"
         " sleep 1; kill -TERM $p; wait $p; echo rc=$?; }");
     EXPECT_NE(r.out.find("rc=143\n"), std::string::npos) << r.out;
-    EXPECT_NE(w.read("err").find("r83: LPT1 (|sleep 30): "), std::string::npos) << w.read("err");
-    EXPECT_NE(w.read("err").find(" bytes could not be written (the run was stopped)\n"), std::string::npos);
+    EXPECT_NE(w.read("err").find("r83: LPT1 (|sleep 30): the load was not committed; "), std::string::npos)
+        << w.read("err");
+    EXPECT_NE(w.read("err").find(" bytes of the report could not be written (the run was stopped)\n"),
+              std::string::npos);
     EXPECT_EQ(w.dump(), before);
 }
 
