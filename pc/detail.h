@@ -83,6 +83,9 @@ struct Resolved {
     int drive = 0;             // 0 = A
 };
 Resolved resolve(const std::string& name);
+// The process's working directory as a host path, however long ("" when the
+// host cannot give it).
+std::string workingDirectory();
 
 // A device name (CON, PRN, AUX, NUL, LPT1-3, COM1-2, any directory or extension):
 // -1 when not a device.
