@@ -96,6 +96,9 @@ struct Resolved {
 // is read as DOS reads it alone. Wildcards are taken in the last part only
 // when `pattern` (the file search); `last` is then the pattern as given.
 Resolved resolve(const std::string& name, bool pattern = false);
+// The process's working directory as a host path, however long ("" when the
+// host cannot give it).
+std::string workingDirectory();
 
 // The program's command-line words that name host entries in full which are
 // no DOS names (a long file or directory name): from now on `resolve` finds

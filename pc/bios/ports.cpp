@@ -23,7 +23,6 @@
 #include "pc/bios/ports.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -448,9 +447,8 @@ uint8_t sendToPrinter(uint8_t port, uint8_t ch, bool pageEnd) {
 }
 
 std::string absolute(const std::string& name) {
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof buf)) return name;
-    return std::string(buf) + "/" + name;
+    std::string here = detail::workingDirectory();
+    return here.empty() ? name : here + "/" + name;
 }
 
 // Writes out and closes a target at the end; a message when bytes are lost.

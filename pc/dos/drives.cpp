@@ -8,6 +8,7 @@
 // 3Ah, 3Bh, 47h, 19h, 0Eh) and the free space (36h).
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -124,10 +125,7 @@ std::string join(const std::string& root, const std::vector<std::string>& parts)
 
 std::string normalRoot(const std::string& dir) {
     std::string abs = dir;
-    if (abs.empty() || abs[0] != '/') {
-        char buf[4096];
-        abs = std::string(getcwd(buf, sizeof buf) ? buf : "") + "/" + dir;
-    }
+    if (abs.empty() || abs[0] != '/') abs = detail::workingDirectory() + "/" + dir;
     // Collapse "." and ".." textually so the root is a clean prefix.
     std::vector<std::string> parts;
     for (auto& p : split(abs)) {
@@ -173,10 +171,8 @@ void startDrives(const Options& o) {
         d.root = normalRoot(dir);
     }
     // C:'s current directory is the process's working directory when C: holds it.
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) {
-        std::vector<std::string> below;
-        std::string cwd = normalRoot(buf);
+    if (std::string here = detail::workingDirectory(); !here.empty()) {
+        std::string cwd = normalRoot(here);
         const std::string& r = s.drives[2].root;
         if (r.empty() || cwd == r || cwd.compare(0, r.size() + 1, r + "/") == 0)
             s.drives[2].cwd = split(cwd.substr(r.size()));
@@ -186,6 +182,12 @@ void startDrives(const Options& o) {
 }  // namespace pc::dos
 
 namespace pc::detail {
+
+std::string workingDirectory() {
+    std::error_code ec;
+    std::string here = std::filesystem::current_path(ec).string();
+    return ec ? "" : here;
+}
 
 int deviceOf(const std::string& name) {
     std::string n = name;

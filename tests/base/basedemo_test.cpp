@@ -19,6 +19,11 @@ using basefixture::TempDir;
 
 const std::string SYS = std::string(WB_BUILD_DIR) + "/sys";
 
+// The program's words for the system directory `dir`, on a drive of its own.
+std::string onDrive(const std::string& dir) {
+    return basefixture::driveOption(dir) + " " + basefixture::DRIVE;
+}
+
 // The 18 attributes of the sample's S1 and S2 lines.
 std::vector<int> sampleColours() {
     std::vector<int> table(18, 0);
@@ -55,7 +60,7 @@ TEST_F(BaseDemo, ScreensInTheConfiguredColours) {
     ASSERT_TRUE(fs::exists(SYS + "/MSFILE.QX")) << "the sample system directory is built";
     std::string text = work.path() + "/screen.txt", attrs = work.path() + "/attr.txt";
     auto r = runProgram("basedemo", "--keys=x{ENTER}{F1}{F9}{ESC}{ESC} --screen=" + text +
-                                        " --screen-attr=" + attrs + " " + SYS);
+                                        " --screen-attr=" + attrs + " " + onDrive(SYS));
     EXPECT_EQ(r.status, 0) << r.out;
     auto t = snapshots(text), a = snapshots(attrs);
     ASSERT_EQ(t.size(), 7u);
@@ -97,7 +102,7 @@ TEST_F(BaseDemo, ScreensInTheConfiguredColours) {
 
 TEST_F(BaseDemo, MissingParameterFileGivesTheFatalErrorScreen) {
     std::string dir = copySys(false, true);
-    auto r = runProgram("basedemo", "--keys=a{ESC}{ENTER} " + dir);
+    auto r = runProgram("basedemo", "--keys=a{ESC}{ENTER} " + onDrive(dir));
     std::string expected(30, '\n');
     expected += std::string(47, '*') + "\n";
     expected += "*****     B00  KIRO-VANE FATAL ERROR      *****\n";
@@ -113,7 +118,7 @@ TEST_F(BaseDemo, MissingParameterFileGivesTheFatalErrorScreen) {
 }
 
 TEST_F(BaseDemo, FatalErrorWithDatabaseStatus) {
-    auto r = runProgram("basedemo", "--keys=C{ENTER}{F9}{ENTER} " + SYS);
+    auto r = runProgram("basedemo", "--keys=C{ENTER}{F9}{ENTER} " + onDrive(SYS));
     EXPECT_NE(r.out.find("Error code    :              5\nDatabase code :             17\n"
                          "Description   : DBCHECK - Unexpected database status code\n"),
               std::string::npos) << r.out;
@@ -124,14 +129,14 @@ TEST_F(BaseDemo, FatalErrorWithDatabaseStatus) {
 
 TEST_F(BaseDemo, MissingMessageFileStopsWithItsReport) {
     std::string dir = copySys(true, false);
-    auto r = runProgram("basedemo", "--keys={ENTER} " + dir);
+    auto r = runProgram("basedemo", "--keys={ENTER} " + onDrive(dir));
     EXPECT_EQ(r.out, "\n? Error: Message file missing\n  Error Code 5000\n"
                      "PC = 0000: 0000; SS = 0000, FP = 0000, SP = 0000\n");
     EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(BaseDemo, SmallMemoryCannotSaveTheScreen) {
-    auto r = runProgram("basedemo", "--memory=2000 --keys=C{ENTER}{F1}{ESC}{ESC} " + SYS);
+    auto r = runProgram("basedemo", "--memory=2000 --keys=C{ENTER}{F1}{ESC}{ESC} " + onDrive(SYS));
     EXPECT_NE(r.out.find("\n? Error: No memory left to save screen\n  Error Code 5001\n"), std::string::npos)
         << r.out;
     EXPECT_EQ(r.status, 1);

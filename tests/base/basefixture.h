@@ -18,6 +18,12 @@ void fillScreen();
 
 using TempDir = testsupport::TempDir;
 
+// The programs' words are DOS names, which hold no long host path: a test
+// gives a program a host directory as the drive DRIVE of its own, through the
+// machine option driveOption(dir).
+inline const std::string DRIVE = "T:";
+std::string driveOption(const std::string& dir);
+
 // A message file in the making: 82 index records, then the message records.
 struct MessageFile {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(82 * 52, 0);

@@ -69,6 +69,8 @@ std::vector<uint8_t> MessageFile::text(int row, int column, int colour, const st
     return r;
 }
 
+std::string driveOption(const std::string& dir) { return "--drive=" + DRIVE + dir; }
+
 RunResult runProgram(const std::string& program, const std::string& args) {
     testsupport::CommandOptions options;
     options.mergeStderr = false;

@@ -14,8 +14,9 @@ class FormsMachine {
 public:
     explicit FormsMachine(const std::string& keys)
         : machine_(std::make_unique<pc::TestMachine>(
-              std::vector<std::string>{"--keys=" + keys, "--screen=" + screenFile()})) {
-        base::FM_STARTUP(WB_BUILD_DIR "/sys");
+              std::vector<std::string>{"--keys=" + keys, "--screen=" + screenFile(),
+                                       basefixture::driveOption(WB_BUILD_DIR "/sys")})) {
+        base::FM_STARTUP(basefixture::DRIVE);
     }
     ~FormsMachine() { machine_.reset(); }
     // Whether a screen the program waited on showed the text.

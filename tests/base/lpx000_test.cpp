@@ -14,27 +14,29 @@ using namespace base;
 namespace {
 
 // A scratch directory with the printer's pointer and parameter files and the
-// LPT1 capture file.
+// LPT1 capture file; the programs see it as a drive of its own.
 class LpTest : public ::testing::Test {
 protected:
     // A pointer file MATRIX.PTR naming this directory, and its PARAMS.DAT.
     std::string pointerPrinter(const std::string& params, const std::string& heading = "HEADING") {
-        dir.write("MATRIX.PTR", dir.path() + "\r\nunused\r\n" + heading + "\r\n");
+        dir.write("MATRIX.PTR", basefixture::DRIVE + "\r\nunused\r\n" + heading + "\r\n");
         dir.write("PARAMS.DAT", params);
-        return dir.path() + "/MATRIX";
+        return basefixture::DRIVE + "\\MATRIX";
     }
-    std::string noPrinterFile() { return dir.path() + "/NONE"; }
+    std::string noPrinterFile() { return basefixture::DRIVE + "\\NONE"; }
     std::string printed() { return basefixture::readFile(lpt); }
     std::string screens() { return basefixture::readFile(dir.path() + "/screens.txt"); }
     std::vector<std::string> machineWords(const std::string& keys = "") {
-        std::vector<std::string> w{"--lpt1=" + lpt, "--date=1987-03-05", "--date-order=dmy"};
+        std::vector<std::string> w{"--lpt1=" + lpt, "--date=1987-03-05", "--date-order=dmy",
+                                   basefixture::driveOption(dir.path())};
         if (!keys.empty()) w.push_back("--keys=" + keys);
         return w;
     }
     // A printer that fails as the fault spec says, Enter or Esc answered by the
     // key script, and the screens the program waited on kept.
     std::vector<std::string> failingPrinter(const std::string& fault, const std::string& keys) {
-        return {"--lpt1=fault:" + fault + ":" + lpt, "--keys=" + keys, "--screen=" + dir.path() + "/screens.txt"};
+        return {"--lpt1=fault:" + fault + ":" + lpt, "--keys=" + keys, "--screen=" + dir.path() + "/screens.txt",
+                basefixture::driveOption(dir.path())};
     }
     static std::string screenRow(int row) { return basefixture::screenText(row); }
 
@@ -71,17 +73,18 @@ TEST_F(LpTest, DeviceNameIsNoPointerFile) {
 }
 
 TEST_F(LpTest, MissingParameterFileStopsTheProgram) {
-    dir.write("LOST.PTR", dir.path() + "/nowhere\r\n\r\n\r\n");
+    dir.write("LOST.PTR", basefixture::DRIVE + "\\nowhere\r\n\r\n\r\n");
     pc::TestMachine m(machineWords());
     try {
-        LP_SETUP(dir.path() + "/LOST");
+        LP_SETUP(basefixture::DRIVE + "\\LOST");
         ADD_FAILURE() << "set-up went on without its parameter file";
     } catch (const pc::ProgramExit& e) {
         EXPECT_EQ(e.code, 1);
     }
     std::string screen;
     for (int r = 0; r < 25; ++r) screen += basefixture::screenText(r);
-    EXPECT_NE(screen.find("? Error: File not found: " + dir.path() + "/nowhere\\PARAMS.DAT"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("? Error: File not found: " + basefixture::DRIVE + "\\nowhere\\PARAMS.DAT"), std::string::npos)
+        << screen;
     EXPECT_NE(screen.find("  Error Code    3"), std::string::npos);  // path not found
 }
 
@@ -286,7 +289,7 @@ TEST_F(LpTest, EscRedirectsTheReportToTheScreen) {
 }
 
 TEST_F(LpTest, EscAtThePagePromptCancels) {
-    std::vector<std::string> w{"--lpt1=fault:offline", "--keys={ESC}{ESC}"};
+    std::vector<std::string> w{"--lpt1=fault:offline", "--keys={ESC}{ESC}", basefixture::driveOption(dir.path())};
     pc::TestMachine m(w);
     LP_SETUP(noPrinterFile());
     LP_BEGINREPORT();  // the first byte fails: Esc sends the report to the screen

@@ -22,8 +22,8 @@ namespace {
 using Cmd = MessageFile::Command;
 
 struct Messages : ::testing::Test {
-    pc::TestMachine machine;
     basefixture::TempDir dir;
+    pc::TestMachine machine{std::vector<std::string>{basefixture::driveOption(dir.path())}};
     MessageFile file;
 
     void SetUp() override {
@@ -34,7 +34,7 @@ struct Messages : ::testing::Test {
     // Writes the file, opens it and shows message n.
     void show(int n) {
         dir.write("MSFILE.QX", file.bytes);
-        MS_OPEN(dir.path());
+        MS_OPEN(basefixture::DRIVE);
         MS_SHOW(int16_t(n));
     }
     int message(int n, const std::vector<std::vector<uint8_t>>& records) {
@@ -116,12 +116,12 @@ TEST(UnsoundMessageFile, ShortFilesShowWhatTheyHold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        pc::TestMachine machine;
         basefixture::TempDir dir;
+        pc::TestMachine machine({basefixture::driveOption(dir.path())});
         dir.write("MSFILE.QX", c.bytes);
         DS_VIDEOINIT();
         DS_CLEARSCREEN(0x07);
-        MS_OPEN(dir.path());
+        MS_OPEN(basefixture::DRIVE);
         MS_SHOW(int16_t(c.message));
         std::string expected = c.shown + std::string(80 - c.shown.size(), ' ');
         EXPECT_EQ(screenText(2), expected);
@@ -186,7 +186,7 @@ TEST_F(Messages, ScreenCommands) {
     int n = 20;
     for (const auto& c : cases) message(n++, {MessageFile::screen({c.cmd})});
     dir.write("MSFILE.QX", file.bytes);
-    MS_OPEN(dir.path());
+    MS_OPEN(basefixture::DRIVE);
     n = 20;
     for (const auto& c : cases) {
         basefixture::fillScreen();
@@ -243,18 +243,18 @@ TEST(MessageChoice, LettersOfThePromptAndEsc) {
         {"a negative count: esc only", -5, "a{ESC}", 27, 1},
     };
     for (const auto& c : cases) {
-        pc::TestMachine machine({"--keys=" + c.keys});
+        basefixture::TempDir dir;
+        pc::TestMachine machine({"--keys=" + c.keys, basefixture::driveOption(dir.path())});
         SY_BREAKOFF();
         KB_LOWERSET = CharSet::range('a', 'z');
         KB_UPPEROFF();
         DS_VIDEOINIT();
-        basefixture::TempDir dir;
         MessageFile file;
         int r = file.add(MessageFile::screen({{12, 22, 1, 0, 0, c.choices}}));
         file.add(MessageFile::text(22, 0, 6, "Choose"));
         file.setEntry(50, r, r + 1);
         dir.write("MSFILE.QX", file.bytes);
-        MS_OPEN(dir.path());
+        MS_OPEN(basefixture::DRIVE);
         uint32_t bells = bellsSounded();
         uint8_t ch = 0;
         MS_CHOICE(50, ch);
@@ -269,12 +269,12 @@ TEST(MessageChoice, LettersOfThePromptAndEsc) {
 }
 
 TEST(MessageFileMissing, StopsWithTheErrorReport) {
-    pc::TestMachine machine;
     basefixture::TempDir dir;
+    pc::TestMachine machine({basefixture::driveOption(dir.path())});
     ::testing::internal::CaptureStdout();
     int code = -1;
     try {
-        MS_OPEN(dir.path());
+        MS_OPEN(basefixture::DRIVE);
     } catch (const pc::ProgramExit& e) {
         code = e.code;
     }

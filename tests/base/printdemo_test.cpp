@@ -35,7 +35,8 @@ protected:
 };
 
 TEST_F(DemoTest, MissingDatabaseManagerEndsOnTheFatalScreen) {
-    auto r = runProgram("printdemo", "--no-db --keys={ENTER} dbcheck " + sys);
+    auto r = runProgram("printdemo", "--no-db --keys={ENTER} " + basefixture::driveOption(sys) + " dbcheck " +
+                                         basefixture::DRIVE);
     const std::string& out = r.out;
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(out.find("*****     B00  KIRO-VANE FATAL ERROR      *****"), std::string::npos) << out;

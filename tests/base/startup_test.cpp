@@ -73,21 +73,21 @@ TEST(ParameterFile, ColourLines) {
          {85, 85, 85, 85, 85, 85, 85, 85, 85, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
     };
     for (const auto& c : cases) {
-        pc::TestMachine machine;
         basefixture::TempDir dir;
+        pc::TestMachine machine({basefixture::driveOption(dir.path())});
         dir.write("PARAMS.DAT", c.file);
         clearColours(85);
-        FM_READPARAMS(dir.path());
+        FM_READPARAMS(basefixture::DRIVE);
         EXPECT_EQ(colours(), c.expected) << c.what;
     }
 }
 
 TEST(ParameterFile, WithoutColourLinesEverythingStaysZero) {
-    pc::TestMachine machine;
     basefixture::TempDir dir;
+    pc::TestMachine machine({basefixture::driveOption(dir.path())});
     dir.write("PARAMS.DAT", std::string("PC 080\r\n"));
     clearColours();
-    FM_READPARAMS(dir.path());
+    FM_READPARAMS(basefixture::DRIVE);
     EXPECT_EQ(colours(), std::vector<int>(18, 0));
 }
 
@@ -102,10 +102,10 @@ struct Startup : ::testing::Test {
 };
 
 TEST_F(Startup, FillsSetsAttributesAndOpensTheMessageFile) {
-    pc::TestMachine machine;
+    pc::TestMachine machine({basefixture::driveOption(dir.path())});
     writeSystem(true, true);
     KB_UPPERON();
-    FM_STARTUP(dir.path());
+    FM_STARTUP(basefixture::DRIVE);
     EXPECT_EQ(FM_FIELDATTR, 3);
     EXPECT_EQ(FM_BACKATTR, 10);
     EXPECT_EQ(FM_ATTR4, 4);
@@ -125,9 +125,9 @@ TEST_F(Startup, FillsSetsAttributesAndOpensTheMessageFile) {
 }
 
 TEST_F(Startup, MissingParameterFileIsFatalErrorSixteenBeforeTheMessageFile) {
-    pc::TestMachine machine({"--keys={ENTER}"});
+    pc::TestMachine machine({"--keys={ENTER}", basefixture::driveOption(dir.path())});
     writeSystem(false, false);
-    auto [code, out] = stopped([&] { FM_STARTUP(dir.path()); });
+    auto [code, out] = stopped([&] { FM_STARTUP(basefixture::DRIVE); });
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("Error code    :             16\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Description   : System parameter file missing\n"), std::string::npos);
@@ -136,10 +136,10 @@ TEST_F(Startup, MissingParameterFileIsFatalErrorSixteenBeforeTheMessageFile) {
 }
 
 TEST_F(Startup, MissingMessageFileStopsAfterTheColours) {
-    pc::TestMachine machine;
+    pc::TestMachine machine({basefixture::driveOption(dir.path())});
     writeSystem(true, false);
     clearColours();
-    auto [code, out] = stopped([&] { FM_STARTUP(dir.path()); });
+    auto [code, out] = stopped([&] { FM_STARTUP(basefixture::DRIVE); });
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("? Error: Message file missing\n  Error Code 5000\n"), std::string::npos) << out;
     uint8_t a;

@@ -68,6 +68,26 @@ int inChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Runs a program on a machine with the manager resident on `path`, in a child
+// process, with its stderr into `errFile`; returns the exit status.
+int runProgram(const std::string& path, const std::string& errFile,
+               const std::function<void()>& body) {
+    return inChild([&] {
+        if (!std::freopen(errFile.c_str(), "w", stderr)) return 99;
+        std::string db = "--db=" + path;
+        char name[] = "test", keys[] = "--keys=";
+        char* argv[] = {name, db.data(), keys, nullptr};
+        int rc = pc::run(3, argv, "test", "", [&](const std::vector<std::string>&) -> int {
+            dbms::goResident();
+            DBINIT(0x66);
+            body();
+            return 0;
+        });
+        std::fflush(nullptr);
+        return rc;
+    });
+}
+
 std::string dumpOf(const std::string& path) {
     std::string error;
     auto s = dbms::Storage::open(path, "", error);
@@ -295,52 +315,24 @@ TEST(Resident, AbortAndAnAbnormalEndRollBack) {
         EXPECT_EQ(findSynonym("ABORTED"), DBS_NOTFOUND);
         EXPECT_EQ(findSynonym("BEFORE"), DBS_OK);
     }
-    // A run that ends through an exception (not a normal end).
-    int rc = inChild([&] {
-        char name[] = "test", opt[64];
-        std::snprintf(opt, sizeof opt, "--db=%s", path.c_str());
-        char keys[] = "--keys=";
-        char* argv[] = {name, opt, keys, nullptr};
-        return pc::run(3, argv, "test", "", [](const std::vector<std::string>&) -> int {
-            dbms::goResident();
-            DBINIT(0x66);
-            storeSynonym("LOST");
-            throw std::runtime_error("stopped");
-        });
-    });
-    EXPECT_NE(rc, 0);
+    // The same child program, at a normal end, stores into the database that
+    // is checked below; ended through an exception, its store is undone.
+    std::string err = tmp.file("stderr.txt");
+    EXPECT_EQ(runProgram(path, err, [] { storeSynonym("KEPT"); }), 0) << testsupport::readFile(err);
+    EXPECT_NE(runProgram(path, err, [] {
+                  storeSynonym("LOST");
+                  throw std::runtime_error("stopped");
+              }),
+              0);
     {
         Resident r(path);
         ASSERT_EQ(DBINIT(0x66), DBS_OK);
+        EXPECT_EQ(findSynonym("KEPT"), DBS_OK);
         EXPECT_EQ(findSynonym("LOST"), DBS_NOTFOUND);
         EXPECT_EQ(findSynonym("ABORTED"), DBS_NOTFOUND);
         EXPECT_EQ(findSynonym("BEFORE"), DBS_OK);
     }
 }
-
-namespace {
-
-// Runs a program on a machine with the manager resident on `path`, in a child
-// process, with its stderr into `errFile`; returns the exit status.
-int runProgram(const std::string& path, const std::string& errFile,
-               const std::function<void()>& body) {
-    return inChild([&] {
-        if (!std::freopen(errFile.c_str(), "w", stderr)) return 99;
-        std::string db = "--db=" + path;
-        char name[] = "test", keys[] = "--keys=";
-        char* argv[] = {name, db.data(), keys, nullptr};
-        int rc = pc::run(3, argv, "test", "", [&](const std::vector<std::string>&) -> int {
-            dbms::goResident();
-            DBINIT(0x66);
-            body();
-            return 0;
-        });
-        std::fflush(nullptr);
-        return rc;
-    });
-}
-
-}  // namespace
 
 // The ends of a run: a normal end and the DOS terminate commit; the run-time
 // error stop and a signal roll back; a commit that cannot be written is said

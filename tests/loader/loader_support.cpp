@@ -45,7 +45,9 @@ Ending runToEnd(const std::function<void()>& body) {
     return Ending{};
 }
 
-std::string sysDir() { return std::string(WB_BUILD_DIR) + "/sys"; }
+std::string sysDir() { return "S:"; }
+
+std::string sysDriveOption() { return std::string("--drive=S:") + WB_BUILD_DIR + "/sys"; }
 
 std::string screenText() { return pc::video::textSnapshot(); }
 

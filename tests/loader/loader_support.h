@@ -35,8 +35,11 @@ struct Ending {
 };
 Ending runToEnd(const std::function<void()>& body);
 
-// The system directory with the sample parameter and message files.
+// The system directory with the sample parameter and message files, as the
+// programs name it: the drive S:, which the machine option sysDriveOption()
+// maps to it (a DOS name holds no long host path).
 std::string sysDir();
+std::string sysDriveOption();
 
 // The text of the current screen (25 lines of 80 characters).
 std::string screenText();

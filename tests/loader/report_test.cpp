@@ -43,7 +43,7 @@ protected:
                         "DX 062"}));
         machine = std::make_unique<pc::TestMachine>(std::vector<std::string>{
             "--drive=C:" + dir.path(), "--lpt1=" + dir.file("lpt1.out"), "--date=1987-03-05",
-            "--date-order=dmy", "--keys="});
+            "--date-order=dmy", "--keys=", sysDriveOption()});
         DL_INITGLOBALS();
         DL_INITNAMES();
         base::LP_SETUP("LASER");

@@ -149,7 +149,7 @@ TEST_F(Volumes, DisketteThatCannotBeUsedIsAskedForAgain) {
         std::filesystem::remove(screens);
         machine = std::make_unique<pc::TestMachine>(std::vector<std::string>{
             "--drive=A:" + (c.driveReady ? dir.path() : dir.file("gone")), std::string("--keys=") + c.keys,
-            "--screen=" + screens});
+            "--screen=" + screens, sysDriveOption()});
         base::MS_OPEN(sysDir());
         DV_INIT();
         base::CountedString<255> line;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "pc/detail.h"
 #include "pc/dos/dos.h"
@@ -77,6 +79,40 @@ TEST(Drives, TheDefaultCurrentDirectoryIsTheWorkingDirectory) {
     pc::dos::close(h.handle);
     EXPECT_TRUE(std::filesystem::exists(cwd + "/pc_here.tmp"));
     EXPECT_EQ(pc::dos::remove("PC_HERE.TMP"), OK);
+}
+
+namespace {
+
+// Goes `levels` directories of 200 characters deep below `top` (as the working
+// directory) and at the end comes back up, removing them.
+struct DeepDown {
+    int back = ::open(".", O_RDONLY | O_DIRECTORY);
+    int made = 0;
+    const std::string name = std::string(200, 'd');
+    DeepDown(const std::string& top, int levels) {
+        if (::chdir(top.c_str()) != 0) return;
+        while (made < levels && ::mkdir(name.c_str(), 0755) == 0 && ::chdir(name.c_str()) == 0) ++made;
+    }
+    ~DeepDown() {
+        for (; made > 0; --made)
+            if (::chdir("..") != 0 || ::rmdir(name.c_str()) != 0) break;
+        if (::fchdir(back) != 0) std::perror("back to the working directory");
+        ::close(back);
+    }
+};
+
+}  // namespace
+
+// A working directory longer than a host path buffer holds is C:'s current
+// directory all the same.
+TEST(Drives, AWorkingDirectoryOfAnyLengthIsTheCurrentDirectory) {
+    pctest::TempDir t;
+    DeepDown deep(t.path(), 25);
+    ASSERT_EQ(deep.made, 25);
+    std::string cwd = std::filesystem::current_path().string();
+    ASSERT_GT(cwd.size(), 4096u);
+    pc::TestMachine m;
+    EXPECT_EQ(curdir(3).dir, dosPath(cwd).substr(3).substr(0, 63));
 }
 
 TEST(Drives, ErrorsComeBackAsDosCodes) {

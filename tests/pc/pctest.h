@@ -21,7 +21,9 @@ std::string testprog();
 // A command run in a detached tmux window of a tmux server of its own, so a
 // test sees what a user at a real terminal sees. The window stays after the
 // command ends (its last words readable); the server and its socket go with
-// the object.
+// the object. The socket's directory is made under /tmp whatever the
+// temporary directory: a Unix socket's address holds some hundred bytes of
+// path, less than a deep checkout's temporary directory may take.
 class Tmux {
 public:
     static bool available();  // tmux is installed
@@ -39,7 +41,7 @@ public:
     void resize(int cols, int rows) const;
     bool ended() const;                             // the command has ended
 private:
-    TempDir socketDir_;
+    TempDir socketDir_{"/tmp"};
     std::string tmux_;  // the tmux command for this server
 };
 

@@ -20,7 +20,7 @@ std::string testprog() { return std::string(WB_BIN_DIR) + "/pc_testprog"; }
 bool Tmux::available() { return shell("command -v tmux >/dev/null 2>&1").status == 0; }
 
 Tmux::Tmux(const std::string& command, int cols, int rows) {
-    // The server's socket lives in a directory of its own, which goes with it.
+    // The server's socket lives in a short directory of its own, which goes with it.
     tmux_ = "env -u TMUX tmux -f /dev/null -S " + testsupport::shellQuote(socketDir_.file("tmux"));
     // The shell reports the end and then keeps the window open.
     std::string wrapped = command + "; echo \"[ended $?]\"; exec sleep 600";

@@ -12,8 +12,10 @@
 
 namespace testsupport {
 
-TempDir::TempDir() : owner_(getpid()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wbtest-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) : owner_(getpid()) {
+    std::string pattern = parent + "/wbtest-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
     path_ = pattern;
 }

@@ -12,7 +12,8 @@ namespace testsupport {
 
 class TempDir {
 public:
-    TempDir();
+    TempDir();                                    // under the temporary directory
+    explicit TempDir(const std::string& parent);  // under `parent`
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
