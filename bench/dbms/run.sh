@@ -9,6 +9,8 @@
 #        REPEAT=N (default 3) runs of each program at each size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/packages.sh"
+ensure_packages "${PACKAGES_BENCH[@]}"
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 sizes=("$@")

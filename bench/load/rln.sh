@@ -17,6 +17,8 @@
 #        99999:random 121:ladder)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/packages.sh"
+ensure_packages "${PACKAGES_BENCH[@]}"
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 cases=("$@")

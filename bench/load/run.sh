@@ -19,6 +19,8 @@ case "${1:-}" in
 -h|--help) sed -n '2,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
 esac
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/packages.sh"
+ensure_packages "${PACKAGES_BENCH[@]}"
 build=$(cd "${1:-$root/build}" && pwd)
 shift || true
 kind=all

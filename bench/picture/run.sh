@@ -12,6 +12,8 @@
 # Usage: bench/picture/run.sh [BUILD_DIR] [PAGES]   (default: build 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/packages.sh"
+ensure_packages "${PACKAGES_BENCH[@]}"
 build=$(cd "${1:-$root/build}" && pwd)   # absolute: the runs happen in the work directory
 pages=${2:-3}
 w5=$build/bin/w5

@@ -163,7 +163,7 @@ Outcome loadAll(const TempDir& dir, const std::vector<std::string>& volumes, boo
 class SharedDerivations : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy(sysDir(), dir.path() + "/SYS", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(std::string(WB_BUILD_DIR) + "/sys", dir.path() + "/SYS", std::filesystem::copy_options::recursive);
     }
     // Loads the volumes as the walk is and with the walk of every path, expects
     // the same outcome and returns it.
